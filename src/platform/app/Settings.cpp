@@ -66,8 +66,8 @@ bool Build(const std::vector<SourceFile>& files, ValueMap& out, std::string* err
       return Fail(error, file.shownPath + ": " + e.what());
     }
     if (!doc.is_object()) {
-      return Fail(error, file.shownPath + ": the top level is " + doc.type_name() +
-                             ", not an object");
+      return Fail(error,
+                  file.shownPath + ": the top level is " + doc.type_name() + ", not an object");
     }
     std::string reason;
     if (!Flatten(doc, file.name, out, reason)) return Fail(error, file.shownPath + ": " + reason);
@@ -75,7 +75,9 @@ bool Build(const std::vector<SourceFile>& files, ValueMap& out, std::string* err
   return true;
 }
 
-std::string Quoted(std::string_view text) { return Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string Quoted(std::string_view text) {
+  return Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 }  // namespace
 
@@ -95,8 +97,8 @@ bool Settings::Load(std::string* error) {
     return Fail(error, AssetPath(indexPath) + ": " + e.what());
   }
   if (!index.is_array()) {
-    return Fail(error, AssetPath(indexPath) + ": expected an array of names, found " +
-                           index.type_name());
+    return Fail(error,
+                AssetPath(indexPath) + ": expected an array of names, found " + index.type_name());
   }
   std::vector<SourceFile> files;
   for (size_t i = 0; i < index.size(); ++i) {
@@ -108,7 +110,8 @@ bool Settings::Load(std::string* error) {
     }
     std::string name = entry.get<std::string>();
     for (const auto& f : files) {
-      if (f.name == name) return Fail(error, AssetPath(indexPath) + ": \"" + name + "\" is listed twice");
+      if (f.name == name)
+        return Fail(error, AssetPath(indexPath) + ": \"" + name + "\" is listed twice");
     }
     std::string rel = "settings/" + name + ".json";
     auto text = ReadAssetFile(rel);
@@ -179,7 +182,7 @@ int Settings::GetInt(std::string_view key, int defaultValue) const {
   if (v->is_number_unsigned()) {
     auto u = v->get<std::uint64_t>();
     return u > static_cast<std::uint64_t>(kMax) ? std::numeric_limits<int>::max()
-                                                 : static_cast<int>(u);
+                                                : static_cast<int>(u);
   }
   if (v->is_number_integer()) {
     auto i = v->get<std::int64_t>();

@@ -36,8 +36,8 @@ std::string Lowered(std::string_view text) {
 
 // For log lines: escapes control characters so a URL cannot forge lines.
 std::string Shown(std::string_view url) {
-  return nlohmann::json(std::string(url)).dump(-1, ' ', false,
-                                               nlohmann::json::error_handler_t::replace);
+  return nlohmann::json(std::string(url))
+      .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -66,7 +66,8 @@ bool Url::IsAllowed(std::string_view url, std::string* reason) {
   if (scheme.empty()) return refuse("no scheme");
   if (url.size() == scheme.size() + 1) return refuse("nothing after the scheme");
   static const std::vector<std::string> kDefault = {"http", "https", "market"};
-  for (const auto& allowed : Settings::Instance().GetStringList("engine.url.allowedSchemes", kDefault)) {
+  for (const auto& allowed :
+       Settings::Instance().GetStringList("engine.url.allowedSchemes", kDefault)) {
     if (Lowered(allowed) == scheme) return true;
   }
   return refuse("scheme \"" + scheme + "\" is not allowed");

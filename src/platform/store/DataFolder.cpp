@@ -128,9 +128,12 @@ std::optional<std::string> DataFolder::ReadFile(std::string_view name) {
   std::string bytes;
   std::string error;
   switch (ReadFileBytes(path, bytes, &error)) {
-    case ReadFileStatus::Ok: return bytes;
-    case ReadFileStatus::Missing: return std::nullopt;
-    case ReadFileStatus::Failed: break;
+    case ReadFileStatus::Ok:
+      return bytes;
+    case ReadFileStatus::Missing:
+      return std::nullopt;
+    case ReadFileStatus::Failed:
+      break;
   }
   LogError("Cannot read {0}: {1}", path, error);
   return std::nullopt;

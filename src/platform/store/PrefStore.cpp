@@ -54,7 +54,8 @@ bool ParsePrefs(const std::string& bytes, IntMap& ints, StringMap& strings, std:
     for (auto& [key, value] : it->items()) {
       bool fits = false;
       if (value.is_number_unsigned()) {
-        fits = value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+        fits = value.get<std::uint64_t>() <=
+               static_cast<std::uint64_t>(std::numeric_limits<int>::max());
       } else if (value.is_number_integer()) {
         auto v = value.get<std::int64_t>();
         fits = v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
@@ -84,7 +85,8 @@ bool ParsePrefs(const std::string& bytes, IntMap& ints, StringMap& strings, std:
 
 // A name beside `path` that nothing uses yet: <path>.corrupt-<unix time>[-n].
 std::string AsideName(const std::string& path) {
-  std::string base = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+  std::string base =
+      path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
   std::string name = base;
   for (int n = 1; PathExists(name); ++n) name = base + "-" + std::to_string(n);
   return name;
@@ -120,7 +122,8 @@ bool PrefStore::Open(const std::string& dataDir) {
   std::string bytes;
   std::string reason;
   switch (ReadFileBytes(path_, bytes, &reason)) {
-    case ReadFileStatus::Missing: return true;
+    case ReadFileStatus::Missing:
+      return true;
     case ReadFileStatus::Ok: {
       IntMap ints;
       StringMap strings;
@@ -131,7 +134,8 @@ bool PrefStore::Open(const std::string& dataDir) {
       }
       break;
     }
-    case ReadFileStatus::Failed: break;
+    case ReadFileStatus::Failed:
+      break;
   }
 
   // Keep the damaged file for inspection; it must never be overwritten.
@@ -139,9 +143,10 @@ bool PrefStore::Open(const std::string& dataDir) {
   if (std::rename(path_.c_str(), aside.c_str()) != 0) {
     int code = errno;
     writeBlocked_ = true;
-    LogError("Preference file {0} is corrupt ({1}) and cannot be moved aside to {2}: {3}; "
-             "changes will not be saved",
-             path_, reason, aside, ErrnoText(code));
+    LogError(
+        "Preference file {0} is corrupt ({1}) and cannot be moved aside to {2}: {3}; "
+        "changes will not be saved",
+        path_, reason, aside, ErrnoText(code));
     return false;
   }
   LogWarning("Preference file {0} is corrupt ({1}); moved to {2}, starting empty", path_, reason,

@@ -1,0 +1,299 @@
+#include "platform/store/PrefStore.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "LogCapture.h"
+#include "ScratchDir.h"
+
+namespace platform {
+namespace {
+
+using testing::LogCapture;
+using testing::ScratchDir;
+using Json = nlohmann::json;
+
+std::vector<std::string> CorruptFiles(const ScratchDir& dir) {
+  std::vector<std::string> out;
+  for (auto& name : dir.List()) {
+    if (name.rfind("prefs.json.corrupt-", 0) == 0) out.push_back(name);
+  }
+  return out;
+}
+
+bool AnyContains(const std::vector<std::string>& lines, const std::string& part) {
+  for (auto& l : lines) {
+    if (l.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+class PrefStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(store.Open(dir.Path())); }
+
+  // A second store on the same folder sees what is on disk.
+  int ReopenedInt(const std::string& key, int def = -12345) {
+    PrefStore other;
+    EXPECT_TRUE(other.Open(dir.Path()));
+    return other.GetInt(key, def);
+  }
+
+  ScratchDir dir;
+  LogCapture log;
+  PrefStore store;
+};
+
+TEST_F(PrefStoreTest, ValuesSurviveReopen) {
+  const std::vector<std::pair<std::string, int>> ints = {
+      {"Coins", 0}, {"Fence", -1}, {"Max", INT_MAX}, {"Min", INT_MIN}, {"Shop_Fence_One", 1}};
+  const std::vector<std::pair<std::string, std::string>> strings = {
+      {"Save", R"({"selectContentUniqueCount":2,"showInterUniqueCount":0})"},
+      {"empty", ""},
+      {"key with spaces", "line1\nline2\t\"quoted\"\\"},
+      {"unicode ключ", "мёд 🐝"},
+      {"nul", std::string("a\0b", 3)},
+  };
+  for (auto& [k, v] : ints) EXPECT_TRUE(store.SetInt(k, v)) << k;
+  for (auto& [k, v] : strings) EXPECT_TRUE(store.SetString(k, v)) << k;
+
+  PrefStore reopened;
+  ASSERT_TRUE(reopened.Open(dir.Path()));
+  for (auto& [k, v] : ints) {
+    EXPECT_TRUE(reopened.HasKey(k)) << k;
+    EXPECT_EQ(reopened.GetInt(k, 99), v) << k;
+  }
+  for (auto& [k, v] : strings) {
+    EXPECT_TRUE(reopened.HasKey(k)) << k;
+    EXPECT_EQ(reopened.GetString(k, "default"), v) << k;
+  }
+  EXPECT_FALSE(reopened.HasKey("Absent"));
+  EXPECT_TRUE(log.At(LogLevel::Warning).empty());
+  EXPECT_TRUE(log.At(LogLevel::Error).empty());
+}
+
+TEST_F(PrefStoreTest, FileIsTheDocumentedObject) {
+  store.SetInt("Coins", 7);
+  store.SetString("Save", "{}");
+  Json doc = Json::parse(dir.Read("prefs.json"));
+  EXPECT_EQ(doc, Json::parse(R"({"ints": {"Coins": 7}, "strings": {"Save": "{}"}})"));
+  EXPECT_FALSE(dir.Exists("prefs.json.tmp"));
+}
+
+TEST_F(PrefStoreTest, DefaultsForAbsentKeysAndTypeMismatch) {
+  EXPECT_EQ(store.GetInt("Coins"), 0);
+  EXPECT_EQ(store.GetInt("Coins", 5), 5);
+  EXPECT_EQ(store.GetString("Save", "none"), "none");
+
+  store.SetString("Name", "12");
+  store.SetInt("Count", 3);
+  EXPECT_EQ(store.GetInt("Name", -1), -1);
+  EXPECT_EQ(store.GetString("Count", "dflt"), "dflt");
+}
+
+TEST_F(PrefStoreTest, SettingTheOtherTypeReplacesTheValue) {
+  store.SetString("K", "text");
+  store.SetInt("K", 4);
+  EXPECT_EQ(store.GetInt("K"), 4);
+  EXPECT_EQ(store.GetString("K", "gone"), "gone");
+
+  store.SetString("K", "back");
+  PrefStore reopened;
+  ASSERT_TRUE(reopened.Open(dir.Path()));
+  EXPECT_EQ(reopened.GetString("K"), "back");
+  EXPECT_EQ(reopened.GetInt("K", -1), -1);
+}
+
+TEST_F(PrefStoreTest, DeleteKeyAndDeleteAllAreStored) {
+  store.SetInt("Coins", 10);
+  store.SetInt("Fence", 2);
+  store.SetString("Save", "{}");
+
+  EXPECT_TRUE(store.DeleteKey("Coins"));
+  EXPECT_TRUE(store.DeleteKey("Save"));
+  EXPECT_TRUE(store.DeleteKey("NeverThere"));
+  EXPECT_FALSE(store.HasKey("Coins"));
+  EXPECT_EQ(ReopenedInt("Coins"), -12345);
+  EXPECT_EQ(ReopenedInt("Fence"), 2);
+
+  EXPECT_TRUE(store.DeleteAll());
+  EXPECT_FALSE(store.HasKey("Fence"));
+  PrefStore reopened;
+  ASSERT_TRUE(reopened.Open(dir.Path()));
+  EXPECT_FALSE(reopened.HasKey("Fence"));
+  EXPECT_FALSE(reopened.HasKey("Save"));
+}
+
+TEST_F(PrefStoreTest, RefusesTextThatIsNotUtf8) {
+  store.SetString("Save", "good");
+  EXPECT_FALSE(store.SetString("Save", "\xff\xfe bad"));
+  EXPECT_FALSE(store.SetInt("\xc3", 1));
+  EXPECT_EQ(store.GetString("Save"), "good");
+  EXPECT_FALSE(store.HasKey("\xc3"));
+  EXPECT_FALSE(log.At(LogLevel::Error).empty());
+  // Later writes still work and the file still parses.
+  EXPECT_TRUE(store.SetInt("Coins", 1));
+  EXPECT_EQ(ReopenedInt("Coins"), 1);
+}
+
+TEST_F(PrefStoreTest, WriteFailureKeepsValueLogsAndRetriesOnFlush) {
+  store.SetInt("Coins", 1);
+  // A folder where the temp file goes makes every write fail.
+  std::filesystem::create_directory(dir / "prefs.json.tmp");
+
+  EXPECT_FALSE(store.SetInt("Coins", 2));
+  EXPECT_EQ(store.GetInt("Coins"), 2);
+  EXPECT_TRUE(store.HasPendingWrite());
+  auto errors = log.At(LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(dir / "prefs.json"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("Is a directory"), std::string::npos) << errors[0];
+  EXPECT_EQ(ReopenedInt("Coins"), 1);
+
+  EXPECT_FALSE(store.Flush());
+  std::filesystem::remove(dir / "prefs.json.tmp");
+  EXPECT_TRUE(store.Flush());
+  EXPECT_FALSE(store.HasPendingWrite());
+  EXPECT_EQ(ReopenedInt("Coins"), 2);
+}
+
+TEST_F(PrefStoreTest, FlushWithNothingPendingWritesNothing) {
+  store.SetInt("Coins", 3);
+  std::filesystem::create_directory(dir / "prefs.json.tmp");
+  EXPECT_TRUE(store.Flush());
+  // Storing the value it already holds needs no write either.
+  EXPECT_TRUE(store.SetInt("Coins", 3));
+  EXPECT_TRUE(log.At(LogLevel::Error).empty());
+}
+
+TEST_F(PrefStoreTest, StaleTempFileIsIgnored) {
+  store.SetInt("Coins", 5);
+  dir.Write("prefs.json.tmp", "{\"ints\": {\"Coi");
+  PrefStore reopened;
+  ASSERT_TRUE(reopened.Open(dir.Path()));
+  EXPECT_EQ(reopened.GetInt("Coins"), 5);
+  EXPECT_TRUE(reopened.SetInt("Coins", 6));
+  EXPECT_EQ(ReopenedInt("Coins"), 6);
+}
+
+TEST(PrefStoreOpenTest, MissingFileStartsEmptyWithoutWarning) {
+  ScratchDir dir;
+  LogCapture log;
+  PrefStore store;
+  ASSERT_TRUE(store.Open(dir / "nested/data"));
+  EXPECT_FALSE(store.HasKey("Coins"));
+  EXPECT_TRUE(log.Lines().empty());
+  EXPECT_TRUE(store.SetInt("Coins", 1));
+  EXPECT_TRUE(std::filesystem::exists(dir / "nested/data/prefs.json"));
+}
+
+TEST(PrefStoreOpenTest, UseBeforeOpenStaysInMemoryAndIsReported) {
+  LogCapture log;
+  PrefStore store;
+  EXPECT_FALSE(store.SetInt("Coins", 4));
+  EXPECT_EQ(store.GetInt("Coins"), 4);
+  EXPECT_FALSE(log.At(LogLevel::Error).empty());
+}
+
+struct CorruptCase {
+  const char* name;
+  std::string bytes;
+  const char* reasonPart;
+};
+
+class PrefStoreCorruptTest : public ::testing::TestWithParam<CorruptCase> {};
+
+TEST_P(PrefStoreCorruptTest, IsMovedAsideReportedAndStartsEmpty) {
+  const auto& c = GetParam();
+  ScratchDir dir;
+  dir.Write("prefs.json", c.bytes);
+  LogCapture log;
+  PrefStore store;
+  ASSERT_TRUE(store.Open(dir.Path()));
+
+  EXPECT_FALSE(store.HasKey("Coins"));
+  EXPECT_FALSE(dir.Exists("prefs.json"));
+  auto aside = CorruptFiles(dir);
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(dir.Read(aside[0]), c.bytes);
+
+  auto warnings = log.At(LogLevel::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(AnyContains(warnings, dir / "prefs.json")) << warnings[0];
+  EXPECT_TRUE(AnyContains(warnings, aside[0])) << warnings[0];
+  EXPECT_TRUE(AnyContains(warnings, c.reasonPart)) << warnings[0];
+
+  // New values are stored; the file kept aside stays as it was.
+  EXPECT_TRUE(store.SetInt("Coins", 9));
+  EXPECT_EQ(dir.Read(aside[0]), c.bytes);
+  PrefStore reopened;
+  ASSERT_TRUE(reopened.Open(dir.Path()));
+  EXPECT_EQ(reopened.GetInt("Coins"), 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PrefStoreCorruptTest,
+    ::testing::Values(
+        CorruptCase{"Truncated", R"({"ints": {"Coins": 12}, "strings": {"Sa)", "parse error"},
+        CorruptCase{"Empty", "", "parse error"},
+        CorruptCase{"BinaryGarbage", std::string("\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01", 12),
+                    "parse error"},
+        CorruptCase{"ZeroFilled", std::string(64, '\0'), "parse error"},
+        CorruptCase{"Array", R"([{"ints": {"Coins": 1}}])", "not an object"},
+        CorruptCase{"Number", "42", "not an object"},
+        CorruptCase{"FlatKeys", R"({"Coins": 5})", "unknown member"},
+        CorruptCase{"IntsNotObject", R"({"ints": [1, 2]})", "not an object"},
+        CorruptCase{"IntAsText", R"({"ints": {"Coins": "5"}})", "Coins"},
+        CorruptCase{"IntFraction", R"({"ints": {"Coins": 1.5}})", "Coins"},
+        CorruptCase{"IntOutOfRange", R"({"ints": {"Coins": 4294967296}})", "Coins"},
+        CorruptCase{"StringAsNumber", R"({"strings": {"Save": 3}})", "Save"},
+        CorruptCase{"KeyWithTwoTypes", R"({"ints": {"K": 1}, "strings": {"K": "x"}})", "K"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrefStoreAsideTest, UnreadableFileIsMovedAside) {
+  ScratchDir dir;
+  std::filesystem::create_directories(dir / "prefs.json/inner");
+  LogCapture log;
+  PrefStore store;
+  ASSERT_TRUE(store.Open(dir.Path()));
+  auto aside = CorruptFiles(dir);
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(dir / (aside[0] + "/inner")));
+  EXPECT_TRUE(AnyContains(log.At(LogLevel::Warning), "Is a directory"));
+  EXPECT_TRUE(store.SetInt("Coins", 1));
+}
+
+TEST(PrefStoreAsideTest, EarlierCorruptFileIsNeverOverwritten) {
+  ScratchDir dir;
+  LogCapture log;
+  dir.Write("prefs.json", "first");
+  PrefStore a;
+  a.Open(dir.Path());
+  dir.Write("prefs.json", "second");
+  PrefStore b;
+  b.Open(dir.Path());
+
+  auto aside = CorruptFiles(dir);
+  ASSERT_EQ(aside.size(), 2u);
+  std::vector<std::string> contents = {dir.Read(aside[0]), dir.Read(aside[1])};
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents, (std::vector<std::string>{"first", "second"}));
+}
+
+TEST(PrefStoreAsideTest, ValidEdgeFilesAreNotCorrupt) {
+  for (const char* text : {"{}", " {\"ints\": {}, \"strings\": {}}\n", "{\"ints\": {\"A\": -0}}"}) {
+    ScratchDir dir;
+    dir.Write("prefs.json", text);
+    LogCapture log;
+    PrefStore store;
+    ASSERT_TRUE(store.Open(dir.Path()));
+    EXPECT_TRUE(CorruptFiles(dir).empty()) << text;
+    EXPECT_TRUE(log.Lines().empty()) << text;
+  }
+}
+
+}  // namespace
+}  // namespace platform
