@@ -5,6 +5,7 @@
 
 #include "platform/core/AssetFile.h"
 #include "platform/core/Log.h"
+#include "platform/store/Printable.h"
 
 namespace platform {
 namespace {
@@ -19,6 +20,7 @@ struct SourceFile {
 };
 
 bool Fail(std::string* error, std::string message) {
+  message = Printable(message);
   if (error) {
     *error = std::move(message);
   } else {

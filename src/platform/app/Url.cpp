@@ -9,6 +9,7 @@
 #include "platform/app/Settings.h"
 #include "platform/core/Log.h"
 #include "platform/core/Trace.h"
+#include "platform/store/Printable.h"
 
 namespace platform {
 namespace {
@@ -34,11 +35,8 @@ std::string Lowered(std::string_view text) {
   return out;
 }
 
-// For log lines: escapes control characters so a URL cannot forge lines.
-std::string Shown(std::string_view url) {
-  return nlohmann::json(std::string(url))
-      .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
+// For log lines: the URL may hold anything.
+std::string Shown(std::string_view url) { return "\"" + Printable(url) + "\""; }
 
 }  // namespace
 
@@ -62,6 +60,7 @@ bool Url::IsAllowed(std::string_view url, std::string* reason) {
   for (unsigned char c : url) {
     if (c <= 0x20 || c == 0x7f) return refuse("contains a space or control character");
   }
+  if (!IsValidUtf8(url)) return refuse("not valid UTF-8");
   std::string scheme = Scheme(url);
   if (scheme.empty()) return refuse("no scheme");
   if (url.size() == scheme.size() + 1) return refuse("nothing after the scheme");

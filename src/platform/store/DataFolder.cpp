@@ -7,6 +7,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
+#include "platform/store/Printable.h"
 
 namespace platform {
 namespace {
@@ -78,18 +79,8 @@ bool DataFolder::IsValidName(std::string_view name) {
 
 std::string DataFolder::FilePath(std::string_view name) {
   if (!IsValidName(name)) {
-    // Shown escaped: the name may hold anything.
-    std::string shown;
-    for (unsigned char c : name) {
-      if (c < 0x20 || c == 0x7f) {
-        static const char kHex[] = "0123456789ABCDEF";
-        shown += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
-      } else {
-        shown += static_cast<char>(c);
-      }
-    }
     LogError("Refused data file name \"{0}\": only a plain file name inside the data folder",
-             shown);
+             Printable(name));
     return {};
   }
   std::string folder = Path();

@@ -10,6 +10,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
+#include "platform/store/Printable.h"
 
 namespace platform {
 namespace {
@@ -17,15 +18,6 @@ namespace {
 using Json = nlohmann::json;
 using IntMap = std::map<std::string, int, std::less<>>;
 using StringMap = std::map<std::string, std::string, std::less<>>;
-
-bool IsValidUtf8(std::string_view text) {
-  try {
-    (void)Json(text).dump();
-    return true;
-  } catch (const Json::type_error&) {
-    return false;
-  }
-}
 
 // Fills the maps from the file's bytes, or returns false with the reason.
 bool ParsePrefs(const std::string& bytes, IntMap& ints, StringMap& strings, std::string& reason) {
@@ -139,6 +131,7 @@ bool PrefStore::Open(const std::string& dataDir) {
   }
 
   // Keep the damaged file for inspection; it must never be overwritten.
+  reason = Printable(reason);
   std::string aside = AsideName(path_);
   if (std::rename(path_.c_str(), aside.c_str()) != 0) {
     int code = errno;

@@ -9,6 +9,7 @@
 #include "../store/ScratchDir.h"
 #include "platform/app/Settings.h"
 #include "platform/core/Trace.h"
+#include "platform/store/Printable.h"
 
 namespace platform {
 namespace {
@@ -54,6 +55,9 @@ TEST_F(UrlTest, OnlyAllowedSchemesWithoutSpacesOrControlsOpen) {
       {"https://example.org/\t", false},
       {std::string("https://example.org/\0x", 21), false},
       {"https://example.org/\x7f", false},
+      {"https://example.org/\xff\xfe", false},
+      {"https://example.org/\xc0\xaf", false},
+      {"https://example.org/мёд", true},
       {" https://example.org", false},
       {"", false},
       {"example.org/path", false},
@@ -73,7 +77,10 @@ TEST_F(UrlTest, OnlyAllowedSchemesWithoutSpacesOrControlsOpen) {
     auto warnings = log.At(LogLevel::Warning);
     EXPECT_EQ(warnings.size(), c.allowed ? 0u : 1u);
     // A refused URL cannot split the log line.
-    for (auto& w : warnings) EXPECT_EQ(w.find('\n'), std::string::npos) << w;
+    for (auto& w : warnings) {
+      EXPECT_EQ(w.find('\n'), std::string::npos) << w;
+      EXPECT_TRUE(IsValidUtf8(w)) << w;
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "LogCapture.h"
 #include "ScratchDir.h"
+#include "platform/store/Printable.h"
 
 namespace platform {
 namespace {
@@ -225,6 +226,7 @@ TEST_P(PrefStoreCorruptTest, IsMovedAsideReportedAndStartsEmpty) {
   EXPECT_TRUE(AnyContains(warnings, dir / "prefs.json")) << warnings[0];
   EXPECT_TRUE(AnyContains(warnings, aside[0])) << warnings[0];
   EXPECT_TRUE(AnyContains(warnings, c.reasonPart)) << warnings[0];
+  EXPECT_TRUE(IsValidUtf8(warnings[0])) << "raw file bytes leaked into the log";
 
   // New values are stored; the file kept aside stays as it was.
   EXPECT_TRUE(store.SetInt("Coins", 9));
