@@ -1,0 +1,432 @@
+#include "platform/app/App.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+#include "platform/app/Network.h"
+#include "platform/app/ScriptRunner.h"
+#include "platform/app/Settings.h"
+#include "platform/app/Url.h"
+#include "platform/core/AssetFile.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/MainThread.h"
+#include "platform/core/Random.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/core/Time.h"
+#include "platform/core/Trace.h"
+#include "platform/store/DataFolder.h"
+#include "platform/store/PrefStore.h"
+
+namespace platform {
+
+namespace {
+std::vector<AppModuleFactory>& Factories() {
+  static std::vector<AppModuleFactory> f;
+  return f;
+}
+
+// The longest a headless frame waits for a request or decode a routine awaits.
+constexpr double kExternalWaitLimit = 30.0;
+}  // namespace
+
+bool RegisterAppModule(AppModuleFactory factory) {
+  Factories().push_back(std::move(factory));
+  return true;
+}
+const std::vector<AppModuleFactory>& AppModuleFactories() { return Factories(); }
+
+const char* UsageText() {
+  return R"(usage: farm [options]
+  --headless            no window, no sound device, fixed step, as fast as possible
+  --seconds T           stop after T seconds of game time
+  --frames N            stop after N frames
+  --step S              headless fixed step in seconds (default 1/60)
+  --seed N              make every random choice reproducible
+  --data-dir DIR        the data folder (default: the platform's preference path)
+  --assets DIR          the runtime asset tree (default: assets beside the binary)
+  --scene FILE          start another scene file than scenes/game.json
+  --set KEY=VALUE       override a setting (repeatable)
+  --script FILE         drive the pointer from a play script
+  --trace FILE          write one JSON object a line
+  --screenshot FILE     a PNG of the last frame
+  --offline             the device reports no network
+  --window WxH          window size (default 1280x720)
+  --fullscreen          fill the screen
+  --dump-scene          print the object tree at the end of the run
+  --list-types          print every component type with its fields and methods, then exit
+  --help                this text
+Exit status: 0 success, 1 a script expectation failed or did not finish, 2 usage or load error,
+3 internal error.
+)";
+}
+
+std::string ParseCommandLine(int argc, char** argv, AppOptions& o, bool& showHelp) {
+  showHelp = false;
+  auto number = [](const std::string& s, double& out) {
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return !s.empty() && end && *end == '\0';
+  };
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string& out) -> bool {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    double d = 0;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--help" || a == "-h") {
+      showHelp = true;
+    } else if (a == "--seconds") {
+      if (!value(v) || !number(v, d) || d < 0) return "--seconds needs a number of seconds";
+      o.seconds = d;
+    } else if (a == "--frames") {
+      if (!value(v) || !number(v, d) || d < 0 || d != static_cast<long>(d)) {
+        return "--frames needs a whole number";
+      }
+      o.frames = static_cast<long>(d);
+    } else if (a == "--step") {
+      if (!value(v) || !number(v, d) || d <= 0 || d > 1) return "--step needs seconds in (0, 1]";
+      o.step = d;
+    } else if (a == "--seed") {
+      if (!value(v) || !number(v, d) || d < 0 || d != static_cast<double>(static_cast<uint64_t>(d))) {
+        return "--seed needs a whole number";
+      }
+      o.seed = static_cast<uint64_t>(d);
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir) || o.dataDir.empty()) return "--data-dir needs a folder";
+    } else if (a == "--assets") {
+      if (!value(o.assets) || o.assets.empty()) return "--assets needs a folder";
+    } else if (a == "--scene") {
+      if (!value(o.scene) || o.scene.empty()) return "--scene needs a file";
+      o.sceneGiven = true;
+    } else if (a == "--set") {
+      if (!value(v) || v.find('=') == std::string::npos) return "--set needs KEY=VALUE";
+      o.sets.push_back(v);
+    } else if (a == "--script") {
+      if (!value(o.script)) return "--script needs a file";
+    } else if (a == "--trace") {
+      if (!value(o.trace)) return "--trace needs a file";
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return "--screenshot needs a file";
+    } else if (a == "--offline") {
+      o.offline = true;
+    } else if (a == "--dump-scene") {
+      o.dumpScene = true;
+    } else if (a == "--list-types") {
+      o.listTypes = true;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (a == "--window") {
+      int w = 0, h = 0;
+      if (!value(v) || std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64) {
+        return "--window needs WIDTHxHEIGHT";
+      }
+      o.windowWidth = w;
+      o.windowHeight = h;
+    } else {
+      return "unknown option '" + a + "'";
+    }
+  }
+  return {};
+}
+
+int App::Main(int argc, char** argv) {
+  App app;
+  instance_ = &app;
+  int code = 3;
+  try {
+    code = app.Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "farm: internal error: " << e.what() << "\n";
+    code = 3;
+  }
+  app.Teardown();
+  instance_ = nullptr;
+  return code;
+}
+
+AppModule* App::FindModule(std::string_view name) const {
+  for (auto& m : modules_) {
+    if (name == m->Name()) return m.get();
+  }
+  return nullptr;
+}
+
+void App::Quit(int exitCode) {
+  quit_ = true;
+  exitCode_ = exitCode;
+}
+
+Vector2 App::WindowSize() const {
+  int w = options_.windowWidth, h = options_.windowHeight;
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+int App::Run(int argc, char** argv) {
+  bool help = false;
+  std::string err = ParseCommandLine(argc, argv, options_, help);
+  if (!err.empty()) {
+    std::cerr << "farm: " << err << "\n" << UsageText();
+    return 2;
+  }
+  if (help) {
+    std::cout << UsageText();
+    return 0;
+  }
+  if (options_.listTypes) {
+    ListTypes(std::cout);
+    return 0;
+  }
+  int code = Setup();
+  if (code != 0) return code;
+  return Loop();
+}
+
+int App::Setup() {
+  MainThread::MarkMainThread();
+  if (options_.headless) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  // One pointer path: touch does not also arrive as mouse events, nor mouse as touch.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+
+  if (!options_.trace.empty() && !Trace::Open(options_.trace)) {
+    std::cerr << "farm: cannot write the trace file '" << options_.trace << "'\n";
+    return 2;
+  }
+
+  std::unique_ptr<ScriptRunner> script;
+  if (options_.seed) Random::Seed(*options_.seed);
+
+  // Assets: --assets, or "assets" beside the binary.
+  if (!options_.assets.empty()) {
+    SetAssetRoot(options_.assets);
+  } else if (char* base = SDL_GetBasePath()) {
+    SetAssetRoot(std::string(base) + "assets");
+    SDL_free(base);
+  }
+
+  std::string settingsError;
+  if (!Settings::Instance().Load(&settingsError)) {
+    std::cerr << "farm: " << settingsError << "\n";
+    return 2;
+  }
+  for (auto& s : options_.sets) {
+    if (!Settings::Instance().Override(s, &settingsError)) {
+      std::cerr << "farm: --set " << s << ": " << settingsError << "\n";
+      return 2;
+    }
+  }
+
+  if (!DataFolder::Set(options_.dataDir)) {
+    std::cerr << "farm: cannot use the data folder '" << options_.dataDir << "'\n";
+    return 2;
+  }
+  PrefStore::Instance().Open(DataFolder::Path());
+  Network::SetOffline(options_.offline);
+  Url::SetHeadless(options_.headless);
+
+  Uint32 flags = SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
+  if (SDL_Init(flags) != 0) {
+    // Audio may be missing on a desktop without a sound device: go on without it.
+    if (SDL_Init(flags & ~SDL_INIT_AUDIO) != 0) {
+      std::cerr << "farm: cannot start SDL: " << SDL_GetError() << "\n";
+      return 3;
+    }
+    LogWarning("No audio device: {0}", SDL_GetError());
+  }
+  Uint32 windowFlags = SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options_.headless) windowFlags |= SDL_WINDOW_HIDDEN;
+  if (options_.fullscreen) windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (!options_.headless) windowFlags |= SDL_WINDOW_RESIZABLE;
+  window_ = SDL_CreateWindow("Farm", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             options_.windowWidth, options_.windowHeight, windowFlags);
+  if (!window_) {
+    std::cerr << "farm: cannot open a window: " << SDL_GetError() << "\n";
+    return 3;
+  }
+  Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+  if (!options_.headless) rflags |= SDL_RENDERER_PRESENTVSYNC;
+  renderer_ = SDL_CreateRenderer(window_, -1, rflags);
+  if (!renderer_) {
+    LogWarning("No accelerated renderer ({0}); drawing in software", SDL_GetError());
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  }
+  if (!renderer_) {
+    std::cerr << "farm: cannot create a renderer: " << SDL_GetError() << "\n";
+    return 3;
+  }
+
+  for (auto& f : Factories()) modules_.push_back(f());
+  std::stable_sort(modules_.begin(), modules_.end(),
+                   [](auto& a, auto& b) { return a->Order() < b->Order(); });
+  for (auto& m : modules_) {
+    std::string e;
+    if (!m->Init(*this, e)) {
+      std::cerr << "farm: " << m->Name() << ": " << e << "\n";
+      return e.find("cannot load") != std::string::npos ? 2 : 3;
+    }
+  }
+
+  scene_ = std::make_unique<Scene>();
+  for (auto& m : modules_) {
+    std::string e;
+    if (!m->SceneCreated(*scene_, e)) {
+      std::cerr << "farm: " << m->Name() << ": " << e << "\n";
+      return 2;
+    }
+  }
+  std::vector<LoadError> errors;
+  if (!SceneLoader::LoadFile(*scene_, options_.scene, !options_.sceneGiven, errors)) {
+    std::cerr << "farm: the scene cannot be loaded:\n" << SceneLoader::FormatErrors(errors);
+    return 2;
+  }
+  for (auto& m : modules_) m->SceneLoaded(*scene_);
+  return 0;
+}
+
+void App::SetPaused(bool paused) {
+  if (paused_ == paused) return;
+  paused_ = paused;
+  for (auto& m : modules_) m->Pause(paused);
+  if (scene_) scene_->SendApplicationPause(paused);
+  if (paused) PrefStore::Instance().Flush();
+}
+
+void App::PumpEvents() {
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    switch (ev.type) {
+      case SDL_QUIT: Quit(0); break;
+      case SDL_APP_WILLENTERBACKGROUND: SetPaused(true); break;
+      case SDL_APP_DIDENTERFOREGROUND: SetPaused(false); break;
+      case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) SetPaused(true);
+        if (ev.window.event == SDL_WINDOWEVENT_RESTORED) SetPaused(false);
+        break;
+      default: break;
+    }
+    for (auto& m : modules_) m->HandleEvent(ev);
+  }
+}
+
+int App::Loop() {
+  std::unique_ptr<ScriptRunner> script;
+  if (!options_.script.empty()) {
+    auto text = ReadWholeFile(options_.script);
+    if (!text) {
+      std::cerr << "farm: cannot read the script '" << options_.script << "'\n";
+      return 2;
+    }
+    script = std::make_unique<ScriptRunner>();
+    std::string err;
+    if (!script->Parse(*text, options_.script, err)) {
+      std::cerr << "farm: " << err << "\n";
+      return 2;
+    }
+  }
+  ScriptRunner* runner = script.get();
+  logListener_ = AddLogListener([runner](LogLevel level, std::string_view text) {
+    if (runner) runner->OnLog(std::string(text));
+    Trace::Write("log", {{"level", LogLevelName(level)}, {"text", std::string(text)}});
+  });
+
+  scene_->Go();
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  bool scriptDone = !script;
+  int code = 0;
+  while (!quit_) {
+    if (options_.frames && static_cast<long>(Time::FrameCount()) >= *options_.frames) break;
+    if (options_.seconds && Time::TimeSinceStart() >= *options_.seconds - 1e-9) break;
+    PumpEvents();
+    if (quit_) break;
+    double dt;
+    if (options_.headless) {
+      // The clock waits for requests and decodes a routine awaits, so runs are reproducible.
+      auto waitStart = Clock::now();
+      while (RoutineScheduler::Instance().HasExternalWaits() &&
+             std::chrono::duration<double>(Clock::now() - waitStart).count() < kExternalWaitLimit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      dt = options_.step;
+    } else {
+      auto now = Clock::now();
+      dt = std::chrono::duration<double>(now - last).count();
+      last = now;
+      if (paused_) {
+        SDL_Delay(10);
+        continue;
+      }
+    }
+    Time::BeginFrame(dt);
+    if (runner && !scriptDone) {
+      auto status = runner->Step(*this, *scene_);
+      if (status == ScriptRunner::Status::Failed) {
+        std::cerr << "farm: script failed: " << runner->Failure() << "\n";
+        LogError("Script failed: {0}", runner->Failure());
+        code = 1;
+        break;
+      }
+      if (status == ScriptRunner::Status::Quit || status == ScriptRunner::Status::Finished) {
+        scriptDone = true;
+        break;
+      }
+    }
+    scene_->RunFrame();
+  }
+  if (quit_) code = exitCode_;
+  if (code == 0 && !scriptDone) {
+    std::cerr << "farm: the script had not finished when the run ended\n";
+    code = 1;
+  }
+  if (!options_.screenshot.empty()) {
+    std::string err;
+    if (!hooks_.screenshot || !hooks_.screenshot(options_.screenshot, err)) {
+      std::cerr << "farm: screenshot failed: " << (err.empty() ? "not available" : err) << "\n";
+      if (code == 0) code = 3;
+    }
+  }
+  if (options_.dumpScene) {
+    DumpScene(*scene_, std::cout, hooks_.worldToWindow);
+  }
+  scene_->SendApplicationQuit();
+  return code;
+}
+
+void App::Teardown() {
+  if (logListener_) RemoveLogListener(logListener_);
+  logListener_ = 0;
+  if (scene_) {
+    for (auto& m : modules_) m->SceneDestroying(*scene_);
+  }
+  scene_.reset();
+  for (auto it = modules_.rbegin(); it != modules_.rend(); ++it) (*it)->Shutdown();
+  modules_.clear();
+  PrefStore::Instance().Flush();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  renderer_ = nullptr;
+  window_ = nullptr;
+  SDL_Quit();
+  Trace::Close();
+}
+
+}  // namespace platform

@@ -1,0 +1,97 @@
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/app/AppModule.h"
+#include "platform/core/Math.h"
+
+namespace platform {
+
+class Scene;
+class GameObject;
+
+struct AppOptions {
+  bool headless = false;
+  std::optional<double> seconds;
+  std::optional<long> frames;
+  double step = 1.0 / 60.0;
+  std::optional<uint64_t> seed;
+  std::string dataDir;
+  std::string assets;
+  std::string scene = "scenes/game.json";
+  bool sceneGiven = false;
+  std::vector<std::string> sets;
+  std::string script;
+  std::string trace;
+  std::string screenshot;
+  bool offline = false;
+  bool dumpScene = false;
+  bool listTypes = false;
+  bool fullscreen = false;
+  int windowWidth = 1280;
+  int windowHeight = 720;
+};
+
+// Parses the command line; returns an error text for a usage error.
+std::string ParseCommandLine(int argc, char** argv, AppOptions& options, bool& showHelp);
+const char* UsageText();
+
+// The program: command line, SDL, window or headless, the scene, the frame loop, the script.
+class App {
+ public:
+  static int Main(int argc, char** argv);
+  static App* Instance() { return instance_; }
+
+  const AppOptions& Options() const { return options_; }
+  bool Headless() const { return options_.headless; }
+  SDL_Window* Window() const { return window_; }
+  SDL_Renderer* Renderer() const { return renderer_; }
+  Scene* CurrentScene() const { return scene_.get(); }
+  AppModule* FindModule(std::string_view name) const;
+
+  // Ends the run after this frame.
+  void Quit(int exitCode = 0);
+  bool QuitRequested() const { return quit_; }
+
+  // Services modules provide to the script runner and the tools.
+  struct Hooks {
+    // A pointer at window pixels (top-left origin), pressed or not.
+    std::function<void(Vector2 pixels, bool down)> pointer;
+    // Window pixels (top-left origin) of an object's collider centre, or of its position.
+    std::function<bool(const GameObject& object, Vector2& pixels)> objectToWindow;
+    // Window pixels (top-left origin) of a world point.
+    std::function<bool(const Vector3& world, Vector2& pixels)> worldToWindow;
+    // Writes a PNG of the current frame.
+    std::function<bool(const std::string& path, std::string& error)> screenshot;
+  };
+  Hooks& GetHooks() { return hooks_; }
+  Vector2 WindowSize() const;
+
+ private:
+  int Run(int argc, char** argv);
+  int Setup();
+  int Loop();
+  void Teardown();
+  void PumpEvents();
+  void SetPaused(bool paused);
+
+  static inline App* instance_ = nullptr;
+  AppOptions options_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::vector<std::unique_ptr<AppModule>> modules_;
+  std::unique_ptr<Scene> scene_;
+  Hooks hooks_;
+  bool quit_ = false;
+  int exitCode_ = 0;
+  bool paused_ = false;
+  int logListener_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace platform {
+
+class App;
+class Scene;
+class GameObject;
+
+// Play scripts: one action a line, '#' starts a comment.
+//   wait S | until "TEXT" [S] | tap T | press T | move T [S] | release | drag T T [S]
+//   tap-all PATTERN | expect PATH active|inactive | expect-pref KEY VALUE|MIN..MAX
+//   expect-log "TEXT" | repeat N ... end | loop-until "TEXT" [S] ... end | shot FILE | quit
+// A target T is an object path or "X Y" window pixels from the top left.
+class ScriptRunner {
+ public:
+  enum class Status { Running, Finished, Quit, Failed };
+
+  struct Target {
+    bool isPoint = false;
+    Vector2 point{};
+    std::string path;
+  };
+  struct Action {
+    enum class Kind {
+      Wait, Until, Tap, Press, Move, Release, Drag, TapAll, Expect, ExpectPref, ExpectLog, Repeat,
+      LoopUntil, Shot, Quit
+    } kind;
+    int line = 0;
+    double seconds = 0;
+    bool hasSeconds = false;
+    std::string text;  // TEXT, PATH, PATTERN, KEY, FILE
+    std::string value; // expect-pref value or range, expect state
+    Target a, b;
+    int count = 0;
+    std::vector<Action> body;
+  };
+
+  // Parses; on an error returns false with "FILE:LINE: reason".
+  bool Parse(const std::string& text, const std::string& fileName, std::string& error);
+  // Called once a frame before the scene's frame.
+  Status Step(App& app, Scene& scene);
+  const std::string& Failure() const { return failure_; }
+
+  // Log lines seen so far (fed by the app's log listener).
+  void OnLog(const std::string& line);
+
+  // Matching of a PATTERN with '*' inside one path segment.
+  static bool MatchPattern(const std::string& pattern, const std::string& path);
+
+ private:
+  struct Frame {
+    const std::vector<Action>* actions;
+    size_t index = 0;
+    int remaining = 0;      // repeat count left
+    const Action* loop = nullptr;
+    double loopDeadline = 0;
+    size_t loopMark = 0;
+  };
+  bool StartAction(const Action& a, App& app, Scene& scene);  // true when it completed at once
+  bool ContinueAction(App& app, Scene& scene);                 // true when the current one is done
+  bool ResolveTarget(const Target& t, App& app, Scene& scene, Vector2& px, std::string& error);
+  bool Fail(const Action& a, const std::string& why);
+  bool LoggedSince(size_t mark, const std::string& text) const;
+
+  std::vector<Action> program_;
+  std::string file_;
+  std::vector<Frame> stack_;
+  bool started_ = false;
+  std::string failure_;
+  std::vector<std::string> log_;
+  size_t mark_ = 0;  // log size when the previous action finished
+
+  // The running action.
+  const Action* current_ = nullptr;
+  double deadline_ = 0;
+  double untilTime_ = 0;
+  int phase_ = 0;
+  Vector2 pointer_{};
+  Vector2 moveFrom_{}, moveTo_{};
+  double moveStart_ = 0, moveDuration_ = 0;
+  std::vector<std::string> tapQueue_;
+  bool quit_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+#include "platform/core/Random.h"
+
+#include <chrono>
+
+namespace platform {
+namespace {
+// xoshiro256** with a splitmix64 seeding.
+struct State {
+  uint64_t s[4];
+};
+uint64_t SplitMix(uint64_t& x) {
+  uint64_t z = (x += 0x9e3779b97f4a7c15ULL);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+State& Rng() {
+  static State st = [] {
+    State s;
+    uint64_t x = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (auto& v : s.s) v = SplitMix(x);
+    return s;
+  }();
+  return st;
+}
+uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+}  // namespace
+
+void Random::Seed(uint64_t seed) {
+  for (auto& v : Rng().s) v = SplitMix(seed);
+}
+
+uint64_t Random::Next() {
+  auto& s = Rng().s;
+  uint64_t result = Rotl(s[1] * 5, 7) * 9;
+  uint64_t t = s[1] << 17;
+  s[2] ^= s[0];
+  s[3] ^= s[1];
+  s[1] ^= s[2];
+  s[0] ^= s[3];
+  s[2] ^= t;
+  s[3] = Rotl(s[3], 45);
+  return result;
+}
+
+int Random::Range(int minInclusive, int maxExclusive) {
+  if (maxExclusive <= minInclusive) return minInclusive;
+  uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - minInclusive);
+  return minInclusive + static_cast<int>(Next() % span);
+}
+
+float Random::Value() { return static_cast<float>((Next() >> 40) / double((1ULL << 24) - 1)); }
+
+float Random::Range(float minInclusive, float maxInclusive) {
+  return minInclusive + (maxInclusive - minInclusive) * Value();
+}
+
+}  // namespace platform

@@ -1,0 +1,344 @@
+#include "platform/core/Routine.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+
+namespace platform {
+
+struct RoutineScheduler::Impl {
+  std::vector<Routine::Handle> order;  // start order; empty slots are compacted away
+  std::unordered_map<uint64_t, Routine::Handle> byId;
+  std::vector<Routine::Handle> graveyard;  // frames to destroy once nothing runs
+  uint64_t nextId = 1;
+  int depth = 0;
+  size_t holes = 0;
+  size_t externalWaits = 0;
+};
+
+RoutineScheduler& RoutineScheduler::Instance() {
+  static RoutineScheduler scheduler;
+  return scheduler;
+}
+
+RoutineScheduler::Impl& RoutineScheduler::impl() const {
+  static Impl state;
+  return state;
+}
+
+// --- Routine -----------------------------------------------------------------------------------
+
+Routine& Routine::operator=(Routine&& o) noexcept {
+  if (this != &o) {
+    if (handle_) handle_.destroy();
+    handle_ = o.handle_;
+    o.handle_ = {};
+  }
+  return *this;
+}
+
+Routine::~Routine() {
+  if (handle_) handle_.destroy();
+}
+
+void Routine::promise_type::unhandled_exception() {
+  std::string where = owner && owner->GetGameObject() ? owner->GetGameObject()->Path() : "?";
+  std::string type = owner ? owner->TypeName() : "?";
+  std::string what = "unknown exception";
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+  }
+  LogError("Exception in routine of {0} on '{1}': {2}", type, where, what);
+  if (Engine::FaultsFatal()) Engine::Fault(type + " on " + where + ": " + what);
+}
+
+std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(Handle h) noexcept {
+  auto& p = h.promise();
+  p.done = true;
+  RoutineScheduler::Instance().Finished(h);
+  if (p.parent) {
+    auto& pp = p.parent.promise();
+    Handle parent = p.parent;
+    p.parent = {};
+    if (!pp.cancelled && !pp.done && pp.wait == Wait::Child) {
+      pp.wait = Wait::None;
+      return parent;
+    }
+  }
+  return std::noop_coroutine();
+}
+
+Routine::promise_type::ChildAwaiter Routine::promise_type::await_transform(Routine&& child) {
+  return ChildAwaiter{this, child.Release()};
+}
+
+bool Routine::promise_type::ChildAwaiter::await_ready() {
+  if (!child) return true;
+  auto& sched = RoutineScheduler::Instance();
+  sched.Register(child, parent->owner);
+  sched.Run(child);
+  return child.promise().done || child.promise().cancelled;
+}
+
+void Routine::promise_type::ChildAwaiter::await_suspend(Handle parentHandle) {
+  parent->wait = Wait::Child;
+  child.promise().parent = parentHandle;
+}
+
+bool RoutineHandle::IsRunning() const { return RoutineScheduler::Instance().IsRunning(id); }
+
+// --- Awaiters ----------------------------------------------------------------------------------
+
+void Seconds::await_suspend(Routine::Handle h) const {
+  auto& p = h.promise();
+  p.wait = Routine::Wait::Seconds;
+  p.until = Time::TimeSinceStart() + seconds;
+  p.waitFrame = Time::FrameCount();
+}
+
+void RealSeconds::await_suspend(Routine::Handle h) const {
+  auto& p = h.promise();
+  p.wait = Routine::Wait::RealSeconds;
+  p.until = Time::RealtimeSinceStartup() + seconds;
+  p.waitFrame = Time::FrameCount();
+}
+
+void NextFrameAwaiter::await_suspend(Routine::Handle h) const {
+  h.promise().wait = Routine::Wait::NextFrame;
+  h.promise().waitFrame = Time::FrameCount();
+}
+
+void EndOfFrameAwaiter::await_suspend(Routine::Handle h) const {
+  h.promise().wait = Routine::Wait::EndOfFrame;
+  h.promise().waitFrame = Time::FrameCount();
+}
+
+void Until::await_suspend(Routine::Handle h) {
+  auto& p = h.promise();
+  p.wait = Routine::Wait::Until;
+  p.predicate = std::move(predicate);
+  p.waitFrame = Time::FrameCount();
+}
+
+void WaitFor::await_suspend(Routine::Handle h) const {
+  auto& p = h.promise();
+  p.wait = Routine::Wait::Until;
+  RoutineHandle r = routine;
+  p.predicate = [r] { return !r.IsRunning(); };
+  p.waitFrame = Time::FrameCount();
+}
+
+void ExternalWait::await_suspend(Routine::Handle h) {
+  auto& p = h.promise();
+  p.wait = Routine::Wait::External;
+  p.predicate = std::move(ready);
+  p.waitFrame = Time::FrameCount();
+}
+
+// --- Scheduler ---------------------------------------------------------------------------------
+
+void RoutineScheduler::Register(Routine::Handle h, Component* owner) {
+  auto& s = impl();
+  auto& p = h.promise();
+  p.owner = owner;
+  p.id = s.nextId++;
+  p.registered = true;
+  p.slot = s.order.size();
+  s.order.push_back(h);
+  s.byId.emplace(p.id, h);
+  if (owner) owner->routines_.push_back(p.id);
+}
+
+void RoutineScheduler::Run(Routine::Handle h) {
+  auto& s = impl();
+  ++s.depth;
+  h.resume();
+  --s.depth;
+}
+
+void RoutineScheduler::Finished(Routine::Handle h) {
+  auto& s = impl();
+  auto& p = h.promise();
+  if (p.cancelled) return;  // already queued for destruction
+  if (p.owner) std::erase(p.owner->routines_, p.id);
+  s.byId.erase(p.id);
+  p.cancelled = true;
+  s.graveyard.push_back(h);
+}
+
+RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
+  if (!routine.Valid()) return {};
+  GameObject* go = owner.GetGameObject();
+  if (!go || !go->ActiveInHierarchy()) {
+    LogWarning("Routine couldn't be started because the game object '{0}' is inactive",
+               go ? go->Path() : std::string("?"));
+    return {};
+  }
+  Routine::Handle h = routine.Release();
+  Register(h, &owner);
+  uint64_t id = h.promise().id;
+  Run(h);
+  Collect();
+  return {id};
+}
+
+void RoutineScheduler::Stop(uint64_t id) {
+  auto& s = impl();
+  auto it = s.byId.find(id);
+  if (it == s.byId.end()) return;
+  Routine::Handle h = it->second;
+  auto& p = h.promise();
+  s.byId.erase(it);
+  if (p.owner) std::erase(p.owner->routines_, id);
+  p.cancelled = true;
+  // A stopped child lets its parent go on next frame rather than wait forever.
+  if (p.parent && !p.parent.promise().cancelled && p.parent.promise().wait == Routine::Wait::Child) {
+    p.parent.promise().wait = Routine::Wait::NextFrame;
+    p.parent.promise().waitFrame = Time::FrameCount();
+    p.parent = {};
+  }
+  s.graveyard.push_back(h);
+  Collect();
+}
+
+void RoutineScheduler::StopAll(Component& owner) {
+  if (owner.routines_.empty()) return;
+  std::vector<uint64_t> ids = std::move(owner.routines_);
+  owner.routines_.clear();
+  auto& s = impl();
+  for (uint64_t id : ids) {
+    auto it = s.byId.find(id);
+    if (it == s.byId.end()) continue;
+    Routine::Handle h = it->second;
+    s.byId.erase(it);
+    h.promise().cancelled = true;
+    h.promise().owner = nullptr;
+    h.promise().parent = {};
+    s.graveyard.push_back(h);
+  }
+  Collect();
+}
+
+bool RoutineScheduler::IsRunning(uint64_t id) const {
+  auto& s = impl();
+  auto it = s.byId.find(id);
+  return it != s.byId.end() && !it->second.promise().done && !it->second.promise().cancelled;
+}
+
+void RoutineScheduler::Collect() {
+  auto& s = impl();
+  if (s.depth > 0 || s.graveyard.empty()) return;
+  std::vector<Routine::Handle> dead;
+  dead.swap(s.graveyard);
+  for (Routine::Handle h : dead) {
+    size_t slot = h.promise().slot;
+    if (h.promise().registered && slot < s.order.size() && s.order[slot] == h) {
+      s.order[slot] = {};
+      ++s.holes;
+    }
+  }
+  for (Routine::Handle h : dead) h.destroy();
+}
+
+namespace {
+bool CheckPredicate(Routine::promise_type& p) {
+  try {
+    return !p.predicate || p.predicate();
+  } catch (const std::exception& e) {
+    LogError("Exception in a routine's wait condition: {0}", e.what());
+    return true;
+  }
+}
+}  // namespace
+
+void RoutineScheduler::ResumeReady() {
+  auto& s = impl();
+  const uint64_t frame = Time::FrameCount();
+  const double now = Time::TimeSinceStart();
+  const double real = Time::RealtimeSinceStartup();
+  size_t n = s.order.size();
+  s.externalWaits = 0;
+  for (size_t i = 0; i < n; ++i) {
+    Routine::Handle h = s.order[i];
+    if (!h) continue;
+    auto& p = h.promise();
+    if (p.cancelled || p.done) continue;
+    bool ready = false;
+    switch (p.wait) {
+      case Routine::Wait::Seconds: ready = frame > p.waitFrame && now >= p.until - 1e-9; break;
+      case Routine::Wait::RealSeconds: ready = frame > p.waitFrame && real >= p.until - 1e-9; break;
+      case Routine::Wait::NextFrame: ready = frame > p.waitFrame; break;
+      case Routine::Wait::Until: ready = frame > p.waitFrame && CheckPredicate(p); break;
+      case Routine::Wait::External:
+        ready = CheckPredicate(p);
+        if (!ready) ++s.externalWaits;
+        break;
+      default: break;
+    }
+    if (!ready) continue;
+    p.wait = Routine::Wait::None;
+    p.predicate = nullptr;
+    Run(h);
+    Collect();
+  }
+  // Compact when a good share of slots is empty.
+  if (s.holes > 64 && s.holes * 4 > s.order.size()) {
+    std::erase_if(s.order, [](Routine::Handle h) { return !h; });
+    for (size_t i = 0; i < s.order.size(); ++i) s.order[i].promise().slot = i;
+    s.holes = 0;
+  }
+}
+
+void RoutineScheduler::ResumeEndOfFrame() {
+  auto& s = impl();
+  size_t n = s.order.size();
+  for (size_t i = 0; i < n; ++i) {
+    Routine::Handle h = s.order[i];
+    if (!h) continue;
+    auto& p = h.promise();
+    if (p.cancelled || p.done || p.wait != Routine::Wait::EndOfFrame) continue;
+    p.wait = Routine::Wait::None;
+    Run(h);
+    Collect();
+  }
+}
+
+bool RoutineScheduler::HasExternalWaits() const {
+  auto& s = impl();
+  for (Routine::Handle h : s.order) {
+    if (h && !h.promise().cancelled && !h.promise().done &&
+        h.promise().wait == Routine::Wait::External && !CheckPredicate(h.promise())) {
+      return true;
+    }
+  }
+  return false;
+}
+
+size_t RoutineScheduler::Count() const { return impl().byId.size(); }
+
+void RoutineScheduler::Clear() {
+  auto& s = impl();
+  for (auto& [id, h] : s.byId) {
+    h.promise().cancelled = true;
+    if (h.promise().owner) h.promise().owner->routines_.clear();
+    s.graveyard.push_back(h);
+  }
+  s.byId.clear();
+  int depth = s.depth;
+  s.depth = 0;
+  Collect();
+  s.depth = depth;
+  s.order.clear();
+  s.holes = 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/core/Reflection.h"
+#include "platform/core/Scene.h"
+
+namespace platform {
+
+// Scene files: JSON with comments. A file holds one object, a list of objects, or
+// {"objects": [...]}. An object: name, active, tag, layer, transform {position, rotation, scale},
+// components [{"type": ..., "enabled": ..., fields...}], children [...]; {"include": "file"} in a
+// list splices another file's objects in. References are paths from the scene root
+// ("Carrots/Holes/Hole3#Hole") or relative to the object ("./Mole", "../Hole2").
+class SceneLoader {
+ public:
+  // `path` is relative to the asset root unless `assetRelative` is false. The scene is not made
+  // live. On any error nothing of this load stays in the scene.
+  static bool LoadFile(Scene& scene, const std::string& path, bool assetRelative,
+                       std::vector<LoadError>& errors);
+  static bool LoadText(Scene& scene, const std::string& text, const std::string& fileName,
+                       std::vector<LoadError>& errors);
+  static std::string FormatErrors(const std::vector<LoadError>& errors);
+};
+
+// --dump-scene: the object tree with active flags and positions. `toScreen` may give the window
+// pixel position of a world point.
+void DumpScene(const Scene& scene, std::ostream& out,
+               const std::function<bool(const Vector3&, Vector2&)>& toScreen = {});
+// --list-types: every registered component type with its fields and methods.
+void ListTypes(std::ostream& out);
+
+}  // namespace platform
