@@ -1,0 +1,48 @@
+#pragma once
+#include <SDL.h>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace platform {
+
+class Camera;
+
+// Which pass draws a renderable: the world through the camera, then the screen-space UI, then
+// the overlay (the fade) over everything.
+enum class RenderPass { World = 0, UI = 1, Overlay = 2 };
+
+struct RenderContext {
+  SDL_Renderer* renderer = nullptr;
+  const Camera* camera = nullptr;
+  int outputWidth = 0;   // pixels
+  int outputHeight = 0;
+  // The active clip (sprite mask) in output pixels, top-left origin; w <= 0 means none.
+  SDL_Rect clip{0, 0, 0, 0};
+};
+
+// A component that draws. It registers with the draw list while active and enabled; the list is
+// sorted by pass, then SortingOrder, then z (larger z is farther and drawn first), then the order
+// of registration.
+class Renderable : public Component {
+ public:
+  int SortingOrder = 0;
+  ~Renderable() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+  virtual RenderPass Pass() const { return RenderPass::World; }
+  virtual float SortZ() const;
+  virtual void Draw(RenderContext& ctx) = 0;
+  // World-space bounds (for culling and hit tests); false when unknown.
+  virtual bool WorldBounds(Vector2& min, Vector2& max) const { (void)min; (void)max; return false; }
+
+  uint64_t RegistrationOrder() const { return registration_; }
+
+ private:
+  friend class RenderSystem;
+  uint64_t registration_ = 0;
+  int listIndex_ = -1;
+};
+
+}  // namespace platform
