@@ -99,7 +99,14 @@ bool PrefStore::Open(const std::string& dataDir) {
   pending_ = false;
   writeBlocked_ = false;
   warnedNotOpen_ = false;
-  dir_ = dataDir.empty() ? "." : dataDir;
+  open_ = false;
+  if (dataDir.empty()) {
+    dir_.clear();
+    path_.clear();
+    LogError("PrefStore: no data folder; values stay in memory only");
+    return false;
+  }
+  dir_ = dataDir;
   while (dir_.size() > 1 && dir_.back() == '/') dir_.pop_back();
   path_ = dir_ + "/prefs.json";
   open_ = true;

@@ -30,7 +30,8 @@ class PrefStore {
   static PrefStore& Instance();
 
   // Loads <dataDir>/prefs.json (creating the folder if needed), replacing what is in memory.
-  // Returns false when the store can keep values only in memory (logged).
+  // Returns false when the store can keep values only in memory (logged), as with an empty
+  // `dataDir`.
   bool Open(const std::string& dataDir);
   bool IsOpen() const;
   // <dataDir>/prefs.json, empty before Open.

@@ -191,12 +191,23 @@ TEST(PrefStoreOpenTest, MissingFileStartsEmptyWithoutWarning) {
   EXPECT_TRUE(std::filesystem::exists(dir / "nested/data/prefs.json"));
 }
 
-TEST(PrefStoreOpenTest, UseBeforeOpenStaysInMemoryAndIsReported) {
-  LogCapture log;
-  PrefStore store;
-  EXPECT_FALSE(store.SetInt("Coins", 4));
-  EXPECT_EQ(store.GetInt("Coins"), 4);
-  EXPECT_FALSE(log.At(LogLevel::Error).empty());
+TEST(PrefStoreOpenTest, WithoutAFolderValuesStayInMemoryAndIsReported) {
+  ScratchDir cwd;
+  auto oldCwd = std::filesystem::current_path();
+  std::filesystem::current_path(cwd.Path());
+  for (bool openEmpty : {false, true}) {
+    SCOPED_TRACE(openEmpty ? "opened on \"\"" : "never opened");
+    LogCapture log;
+    PrefStore store;
+    if (openEmpty) {
+      EXPECT_FALSE(store.Open(""));
+    }
+    EXPECT_FALSE(store.SetInt("Coins", 4));
+    EXPECT_EQ(store.GetInt("Coins"), 4);
+    EXPECT_FALSE(log.At(LogLevel::Error).empty());
+  }
+  std::filesystem::current_path(oldCwd);
+  EXPECT_TRUE(cwd.List().empty()) << "wrote into the working folder";
 }
 
 struct CorruptCase {
