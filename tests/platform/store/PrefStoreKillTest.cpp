@@ -1,6 +1,6 @@
 // A writer process is killed with SIGKILL at random moments while it stores "Coins" = 1, 2, 3...
 // After each kill prefs.json must parse and hold the last confirmed value or the one after it.
-// The writer is this test binary run again with a filter and an environment variable.
+// The writer is this test binary run again with an environment variable naming the folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -27,7 +27,6 @@ namespace platform {
 namespace {
 
 constexpr const char* kWriterDirVar = "FARM_PREFSTORE_WRITER_DIR";
-constexpr const char* kWriterFilter = "--gtest_filter=PrefStoreKillTest.WriterProcess";
 constexpr int kReportFd = 3;
 constexpr int kKills = 200;
 // Slow machines and sanitizer builds stop early, after at least kMinKills.
@@ -36,9 +35,8 @@ constexpr std::chrono::seconds kTimeBudget{8};
 constexpr const char* kSaveText = R"({"selectContentUniqueCount":3,"showInterUniqueCount":0})";
 
 // The child: counts up from the stored value, reporting each value after SetInt returned.
-TEST(PrefStoreKillTest, WriterProcess) {
-  const char* dir = std::getenv(kWriterDirVar);
-  if (!dir) GTEST_SKIP() << "only runs as the child process of KilledWriterNeverCorruptsTheFile";
+// It takes over this binary before main when the variable is set, so it needs no test runner.
+[[noreturn]] void RunWriter(const char* dir) {
   SetLogToStderr(false);
   PrefStore store;
   if (!store.Open(dir)) std::_Exit(3);
@@ -52,6 +50,11 @@ TEST(PrefStoreKillTest, WriterProcess) {
   }
 }
 
+[[maybe_unused]] const bool kWriterChecked = [] {
+  if (const char* dir = std::getenv(kWriterDirVar)) RunWriter(dir);
+  return true;
+}();
+
 struct Writer {
   pid_t pid = -1;
   int reports = -1;  // read end of the report pipe
@@ -62,21 +65,16 @@ Writer StartWriter(const std::string& dir) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return w;
 
-  // The child gets a clean gtest environment: no sharding, output files or filters of ours.
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "GTEST_", 6) != 0 &&
-        std::strncmp(*e, kWriterDirVar, std::strlen(kWriterDirVar)) != 0) {
-      env.emplace_back(*e);
-    }
+    if (std::strncmp(*e, kWriterDirVar, std::strlen(kWriterDirVar)) != 0) env.emplace_back(*e);
   }
   env.push_back(std::string(kWriterDirVar) + "=" + dir);
   std::vector<char*> envp;
   for (auto& s : env) envp.push_back(s.data());
   envp.push_back(nullptr);
   std::string exe = "/proc/self/exe";
-  std::string filter = kWriterFilter;
-  char* argv[] = {exe.data(), filter.data(), nullptr};
+  char* argv[] = {exe.data(), nullptr};
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
