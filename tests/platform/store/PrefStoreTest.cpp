@@ -216,6 +216,8 @@ struct CorruptCase {
   const char* reasonPart;
 };
 
+void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.name; }
+
 class PrefStoreCorruptTest : public ::testing::TestWithParam<CorruptCase> {};
 
 TEST_P(PrefStoreCorruptTest, IsMovedAsideReportedAndStartsEmpty) {
