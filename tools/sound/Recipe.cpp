@@ -437,12 +437,24 @@ class Reader {
 
   Node ReadTrack(const json& v, const Scope& s) const {
     const std::string notesPtr = Join(s.ptr, "notes");
-    if (!v["notes"].is_string())
-      Fail(notesPtr, "must be a string of notes such as \"C4:1 E4 G4:2\"");
+    // A string of notes, or a list of strings (say one per line of bars) read one after another.
+    std::string text;
+    const json& notes = v["notes"];
+    if (notes.is_string()) {
+      text = notes.get<std::string>();
+    } else if (notes.is_array() && !notes.empty()) {
+      for (size_t i = 0; i < notes.size(); ++i) {
+        if (!notes[i].is_string())
+          Fail(Join(notesPtr, std::to_string(i)), "must be a string of notes");
+        text += notes[i].get<std::string>() + " ";
+      }
+    } else {
+      Fail(notesPtr, "must be a string of notes such as \"C4:1 E4 G4:2\", or a list of them");
+    }
     if (s.tempo <= 0.0) Fail(notesPtr, "notes need a tempo: set \"tempo\" here or on the sound");
     NoteLine line;
     try {
-      line = ParseNotes(v["notes"].get<std::string>());
+      line = ParseNotes(text);
     } catch (const std::invalid_argument& e) {
       Fail(notesPtr, e.what());
     }
