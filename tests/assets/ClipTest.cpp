@@ -154,6 +154,8 @@ Join MeasureJoin(const std::vector<float>& x, size_t window, double percentile, 
   return j;
 }
 
+void PrintTo(const ClipSpec& c, std::ostream* os) { *os << c.folder << "/" << c.name; }
+
 class Clip : public testing::TestWithParam<ClipSpec> {};
 
 TEST_P(Clip, MeetsItsLimits) {
@@ -228,7 +230,7 @@ TEST(ClipList, DocsDescribeEveryClip) {
   ss << in.rdbuf();
   const std::string docs = ss.str();
   for (const ClipSpec& c : gClips)
-    EXPECT_NE(docs.find("`" + c.name + "`"), std::string::npos)
+    EXPECT_TRUE(docs.find("`" + c.name + "`") != std::string::npos)
         << gDocs << " does not describe `" << c.name << "`";
 }
 
