@@ -16,6 +16,7 @@ Image::Image(int width, int height)
     : width(width), height(height), pixels(static_cast<size_t>(width) * height * 4, 0) {}
 
 Image Image::Load(const std::filesystem::path& path) {
+  ReadPngSize(path);  // a clear message for files that are not PNGs at all
   SDL_Surface* loaded = IMG_Load(path.string().c_str());
   if (!loaded) throw ArtError(path.string() + ": cannot load image: " + IMG_GetError());
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
