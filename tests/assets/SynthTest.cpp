@@ -70,6 +70,8 @@ TEST(Recipes, FaultsNameTheField) {
       {R"({"loop": true, "layers": [{"use": "blip"}]})", "/length"},
       {R"({"loop": true, "tempo": 120, "beats": 2, "layers": [{"use": "blip", "notes": "C4 D4 E4"}]})",
        "/layers/0/notes"},
+      {R"({"loop": true, "tempo": 120, "beats": 4, "layers": [{"use": "blip", "notes": "C4 D4 E4"}]})",
+       "/layers/0/notes"},
       {R"({"layers": [{"osc": "pink", "dur": "loop"}]})", "/layers/0/dur"},
       {R"({"layers": [{"use": "nothing"}]})", "/layers/0/use"},
       {R"({"layers": [{"use": "loopA"}]})", "/layers/0/use"},

@@ -1,6 +1,7 @@
 #include "Recipe.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -465,10 +466,11 @@ class Reader {
     // The track is a group; each note is a copy of the voice described by the other fields.
     if (v.contains("dur")) Fail(Join(s.ptr, "dur"), "the notes give each note's length");
     const double lineSeconds = line.beats * beat;
-    if (loopLength > 0.0 && lineSeconds > loopLength + 1e-6) {
+    // In a loop every track fills the loop exactly, so no tune falls silent before the join.
+    if (loopLength > 0.0 && std::abs(lineSeconds - loopLength) > 1e-6) {
       std::ostringstream os;
-      os << "the notes last " << line.beats << " beats, longer than the loop (" << loopLength / beat
-         << " beats)";
+      os << "the notes last " << line.beats << " beats but the loop lasts " << loopLength / beat
+         << " (add or remove notes or rests)";
       Fail(notesPtr, os.str());
     }
     json voice = v;
