@@ -21,6 +21,7 @@ LogState& State() {
 
 const char* LogLevelName(LogLevel level) {
   switch (level) {
+    case LogLevel::Debug: return "debug";
     case LogLevel::Info: return "info";
     case LogLevel::Warning: return "warning";
     case LogLevel::Error: return "error";

@@ -7,17 +7,23 @@
 
 namespace platform {
 
-enum class LogLevel { Info, Warning, Error };
+// Debug lines reach the listeners but not stderr unless SetMinStderrLevel(Debug).
+enum class LogLevel { Debug, Info, Warning, Error };
 
 const char* LogLevelName(LogLevel level);
 
 // Every log line goes to stderr (unless quiet) and to each registered listener (the trace, tests).
 void Log(LogLevel level, std::string_view text);
+inline void LogDebug(std::string_view text) { Log(LogLevel::Debug, text); }
 inline void LogInfo(std::string_view text) { Log(LogLevel::Info, text); }
 inline void LogWarning(std::string_view text) { Log(LogLevel::Warning, text); }
 inline void LogError(std::string_view text) { Log(LogLevel::Error, text); }
 
 // Positional formatting: LogInfo("currentProgress {0}", 3).
+template <typename... Args>
+void LogDebug(std::string_view pattern, const Args&... args) {
+  Log(LogLevel::Debug, Format(pattern, args...));
+}
 template <typename... Args>
 void LogInfo(std::string_view pattern, const Args&... args) {
   Log(LogLevel::Info, Format(pattern, args...));
