@@ -1,0 +1,108 @@
+#include "platform/audio/AudioClip.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/AssetFile.h"
+#include "platform/core/Log.h"
+
+namespace platform {
+namespace {
+std::unordered_map<std::string, std::shared_ptr<AudioClip>>& Cache() {
+  static std::unordered_map<std::string, std::shared_ptr<AudioClip>> cache;
+  return cache;
+}
+std::vector<AudioClip*>& Live() {
+  static std::vector<AudioClip*> live;
+  return live;
+}
+
+bool IsOgg(const std::string& b) { return b.size() >= 4 && std::memcmp(b.data(), "OggS", 4) == 0; }
+bool IsWav(const std::string& b) {
+  return b.size() >= 12 && std::memcmp(b.data(), "RIFF", 4) == 0 &&
+         std::memcmp(b.data() + 8, "WAVE", 4) == 0;
+}
+}  // namespace
+
+std::shared_ptr<AudioClip> AudioClip::Load(std::string_view folder, std::string_view name) {
+  std::string dir(folder);
+  while (!dir.empty() && dir.back() == '/') dir.pop_back();
+  std::string base = dir.empty() ? std::string(name) : dir + "/" + std::string(name);
+  std::string key = AssetPath(base);
+  auto& cache = Cache();
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+
+  for (const char* ext : {".ogg", ".wav"}) {
+    std::string file = base + ext;
+    auto bytes = ReadAssetFile(file);
+    if (!bytes) continue;
+    bool ogg = IsOgg(*bytes);
+    if (!ogg && !IsWav(*bytes)) {
+      LogWarning("Sound file \"{0}\" is neither Ogg nor WAV", file);
+      continue;
+    }
+    if (AudioSystem::Instance().DeviceOpen()) {
+      // Reads the headers only: a file the decoder refuses is reported now, not at first play.
+      Mix_Music* probe =
+          Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
+      if (!probe) {
+        LogWarning("Sound file \"{0}\" cannot be decoded: {1}", file, Mix_GetError());
+        continue;
+      }
+      Mix_FreeMusic(probe);
+    }
+    std::shared_ptr<AudioClip> clip(new AudioClip());
+    clip->name_ = std::string(name);
+    clip->folder_ = dir;
+    clip->file_ = file;
+    clip->format_ = ogg ? Format::Ogg : Format::Wav;
+    clip->bytes_ = std::move(*bytes);
+    Live().push_back(clip.get());
+    cache.emplace(key, clip);
+    return clip;
+  }
+  return nullptr;
+}
+
+void AudioClip::ClearCache() { Cache().clear(); }
+size_t AudioClip::CacheSize() { return Cache().size(); }
+
+void AudioClip::ReleaseAllDecoded() {
+  for (AudioClip* c : Live()) c->ReleaseDecoded();
+}
+
+AudioClip::~AudioClip() {
+  ReleaseDecoded();
+  std::erase(Live(), this);
+}
+
+Mix_Chunk* AudioClip::Chunk() {
+  if (chunk_ || decodeFailed_ || !AudioSystem::Instance().DeviceOpen()) return chunk_;
+  chunk_ = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size())), 1);
+  if (!chunk_) {
+    decodeFailed_ = true;
+    LogWarning("Sound file \"{0}\" cannot be decoded: {1}", file_, Mix_GetError());
+    return nullptr;
+  }
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  if (Mix_QuerySpec(&frequency, &format, &channels) && frequency > 0 && channels > 0) {
+    double bytesPerSecond =
+        static_cast<double>(frequency) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+    duration_ = chunk_->alen / bytesPerSecond;
+  }
+  return chunk_;
+}
+
+void AudioClip::ReleaseDecoded() {
+  if (chunk_) Mix_FreeChunk(chunk_);
+  chunk_ = nullptr;
+  decodeFailed_ = false;
+}
+
+}  // namespace platform
