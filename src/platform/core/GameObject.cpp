@@ -8,6 +8,14 @@
 
 namespace platform {
 
+std::vector<Handle<GameObject>> ChildSnapshot(
+    const std::vector<std::unique_ptr<GameObject>>& list) {
+  std::vector<Handle<GameObject>> out;
+  out.reserve(list.size());
+  for (auto& c : list) out.emplace_back(c.get());
+  return out;
+}
+
 GameObject::GameObject(std::string name) : Name(std::move(name)) {
   auto t = std::make_unique<Transform>();
   transform_ = t.get();
@@ -50,9 +58,13 @@ void GameObject::Activate() {
       if (!c->started_ && !c->startQueued_ && scene_) scene_->QueueStart(c);
     }
   }
-  // Each child's state is read when the traversal reaches it.
-  for (size_t i = 0; i < children_.size() && activeInHierarchy_; ++i) {
-    GameObject* child = children_[i].get();
+  // Each child's state is read when the traversal reaches it; callbacks may move children in or
+  // out meanwhile, so the traversal walks the children the object had when it began.
+  if (children_.empty() || !activeInHierarchy_) return;
+  for (const Handle<GameObject>& h : ChildSnapshot(children_)) {
+    if (!activeInHierarchy_) break;
+    GameObject* child = h.Get();
+    if (!child || child->parent_ != this) continue;
     if (child->activeSelf_ && !child->activeInHierarchy_ && !child->destroyQueued_) {
       child->Activate();
     }
@@ -70,8 +82,10 @@ void GameObject::Deactivate() {
     }
     c->StopAllRoutines();
   }
-  for (size_t i = 0; i < children_.size(); ++i) {
-    GameObject* child = children_[i].get();
+  if (children_.empty()) return;
+  for (const Handle<GameObject>& h : ChildSnapshot(children_)) {
+    GameObject* child = h.Get();
+    if (!child || child->parent_ != this) continue;
     if (child->activeInHierarchy_) child->Deactivate();
   }
 }

@@ -103,9 +103,9 @@ class GameObject : public Object {
   friend class Transform;
   friend class Component;
 
-  void Activate();      // became active in hierarchy
-  void Deactivate();    // stopped being active in hierarchy
-  void RefreshActive(); // recompute after a parent change
+  void Activate();       // became active in hierarchy
+  void Deactivate();     // stopped being active in hierarchy
+  void RefreshActive();  // recompute after a parent change
   void DetachFromParent(std::unique_ptr<GameObject>& out);
   void SetSceneRecursive(Scene* scene);
 
@@ -118,6 +118,9 @@ class GameObject : public Object {
   std::vector<std::unique_ptr<Component>> components_;
   std::vector<std::unique_ptr<GameObject>> children_;
 };
+
+// Handles of the objects in a child list, for walks that callbacks may change.
+std::vector<Handle<GameObject>> ChildSnapshot(const std::vector<std::unique_ptr<GameObject>>& list);
 
 template <typename T>
 T& GetOrAddComponent(Component& component) {

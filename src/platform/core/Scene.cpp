@@ -50,9 +50,10 @@ GameObject* Scene::Find(std::string_view path) const {
 
 void Scene::Go() {
   live_ = true;
-  for (size_t i = 0; i < roots_.size(); ++i) {
-    GameObject* r = roots_[i].get();
-    if (r->activeSelf_ && !r->activeInHierarchy_) r->Activate();
+  for (const Handle<GameObject>& h : ChildSnapshot(roots_)) {
+    GameObject* r = h.Get();
+    if (!r || r->parent_ || r->scene_ != this) continue;
+    if (r->activeSelf_ && !r->activeInHierarchy_ && !r->destroyQueued_) r->Activate();
   }
 }
 
@@ -204,7 +205,7 @@ void Scene::FlushDestroys() {
 }
 
 std::unique_ptr<GameObject> Scene::CloneTree(const GameObject& src, CopyContext& ctx,
-                                      std::vector<ClonePair>& pairs) {
+                                             std::vector<ClonePair>& pairs) {
   auto dst = std::make_unique<GameObject>(src.Name);
   dst->Tag = src.Tag;
   dst->Layer = src.Layer;
@@ -303,7 +304,8 @@ void Scene::SendApplicationQuit() {
   std::vector<Component*> all;
   for (auto& r : roots_) r->GetComponentsInChildren<Component>(all, false);
   for (Component* c : all) {
-    if (c->IsActiveAndEnabled()) Engine::Guard(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
+    if (c->IsActiveAndEnabled())
+      Engine::Guard(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
   }
 }
 
