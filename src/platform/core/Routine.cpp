@@ -69,6 +69,7 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(Handl
     auto& pp = p.parent.promise();
     Handle parent = p.parent;
     p.parent = {};
+    pp.child = {};
     if (!pp.cancelled && !pp.done && pp.wait == Wait::Child) {
       pp.wait = Wait::None;
       return parent;
@@ -83,15 +84,25 @@ Routine::promise_type::ChildAwaiter Routine::promise_type::await_transform(Routi
 
 bool Routine::promise_type::ChildAwaiter::await_ready() {
   if (!child) return true;
+  if (parent->cancelled) {
+    // A stopped routine never resumes, so it starts nothing it would wait for.
+    child.destroy();
+    child = {};
+    return false;
+  }
   auto& sched = RoutineScheduler::Instance();
   sched.Register(child, parent->owner);
   sched.Run(child);
+  if (parent->cancelled) return false;  // stopped by the child's first step
   return child.promise().done || child.promise().cancelled;
 }
 
 void Routine::promise_type::ChildAwaiter::await_suspend(Handle parentHandle) {
   parent->wait = Wait::Child;
-  child.promise().parent = parentHandle;
+  if (child && !child.promise().done && !child.promise().cancelled) {
+    parent->child = child;
+    child.promise().parent = parentHandle;
+  }
 }
 
 bool RoutineHandle::IsRunning() const { return RoutineScheduler::Instance().IsRunning(id); }
@@ -191,6 +202,27 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
   return {id};
 }
 
+namespace {
+// Cuts the links of a routine being stopped to the routine it awaits (which goes on alone) and
+// to the routine awaiting it, so neither later touches a destroyed frame.
+void Unlink(Routine::promise_type& p) {
+  if (p.child) {
+    p.child.promise().parent = {};
+    p.child = {};
+  }
+  if (p.parent) {
+    auto& pp = p.parent.promise();
+    pp.child = {};
+    // A stopped child lets its parent go on next frame rather than wait forever.
+    if (!pp.cancelled && pp.wait == Routine::Wait::Child) {
+      pp.wait = Routine::Wait::NextFrame;
+      pp.waitFrame = Time::FrameCount();
+    }
+    p.parent = {};
+  }
+}
+}  // namespace
+
 void RoutineScheduler::Stop(uint64_t id) {
   auto& s = impl();
   auto it = s.byId.find(id);
@@ -200,12 +232,7 @@ void RoutineScheduler::Stop(uint64_t id) {
   s.byId.erase(it);
   if (p.owner) std::erase(p.owner->routines_, id);
   p.cancelled = true;
-  // A stopped child lets its parent go on next frame rather than wait forever.
-  if (p.parent && !p.parent.promise().cancelled && p.parent.promise().wait == Routine::Wait::Child) {
-    p.parent.promise().wait = Routine::Wait::NextFrame;
-    p.parent.promise().waitFrame = Time::FrameCount();
-    p.parent = {};
-  }
+  Unlink(p);
   s.graveyard.push_back(h);
   Collect();
 }
@@ -222,7 +249,7 @@ void RoutineScheduler::StopAll(Component& owner) {
     s.byId.erase(it);
     h.promise().cancelled = true;
     h.promise().owner = nullptr;
-    h.promise().parent = {};
+    Unlink(h.promise());
     s.graveyard.push_back(h);
   }
   Collect();
@@ -274,15 +301,24 @@ void RoutineScheduler::ResumeReady() {
     if (p.cancelled || p.done) continue;
     bool ready = false;
     switch (p.wait) {
-      case Routine::Wait::Seconds: ready = frame > p.waitFrame && now >= p.until - 1e-9; break;
-      case Routine::Wait::RealSeconds: ready = frame > p.waitFrame && real >= p.until - 1e-9; break;
-      case Routine::Wait::NextFrame: ready = frame > p.waitFrame; break;
-      case Routine::Wait::Until: ready = frame > p.waitFrame && CheckPredicate(p); break;
+      case Routine::Wait::Seconds:
+        ready = frame > p.waitFrame && now >= p.until - 1e-9;
+        break;
+      case Routine::Wait::RealSeconds:
+        ready = frame > p.waitFrame && real >= p.until - 1e-9;
+        break;
+      case Routine::Wait::NextFrame:
+        ready = frame > p.waitFrame;
+        break;
+      case Routine::Wait::Until:
+        ready = frame > p.waitFrame && CheckPredicate(p);
+        break;
       case Routine::Wait::External:
         ready = CheckPredicate(p);
         if (!ready) ++s.externalWaits;
         break;
-      default: break;
+      default:
+        break;
     }
     if (!ready) continue;
     p.wait = Routine::Wait::None;

@@ -21,7 +21,16 @@ class Routine {
   struct promise_type;
   using Handle = std::coroutine_handle<promise_type>;
 
-  enum class Wait : uint8_t { None, Seconds, RealSeconds, NextFrame, EndOfFrame, Until, Child, External };
+  enum class Wait : uint8_t {
+    None,
+    Seconds,
+    RealSeconds,
+    NextFrame,
+    EndOfFrame,
+    Until,
+    Child,
+    External
+  };
 
   struct promise_type {
     Component* owner = nullptr;
@@ -31,7 +40,8 @@ class Routine {
     double until = 0;
     uint64_t waitFrame = 0;
     std::function<bool()> predicate;
-    Handle parent;           // routine awaiting this one
+    Handle parent;  // routine awaiting this one
+    Handle child;   // routine this one awaits
     bool done = false;
     bool cancelled = false;
     bool registered = false;
