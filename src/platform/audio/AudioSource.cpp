@@ -67,7 +67,7 @@ bool AudioSource::Play(std::shared_ptr<AudioClip> clip) {
   Trace::Write("sound", {{"channel", channel_},
                          {"clip", clip_->Name()},
                          {"folder", clip_->Folder()},
-                         {"kind", AudioKindName(Kind)},
+                         {"channelKind", AudioKindName(Kind)},
                          {"loop", loopingNow_},
                          {"source", Owner().Path()}});
   LogDebug("Sound \"{0}\" on channel {1} ({2})", clip_->Name(), channel_, AudioKindName(Kind));
