@@ -164,9 +164,8 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldPlacement) {
     LogError("Cannot re-parent '{0}': it is not in a scene", Path());
     return;
   }
-  Vector3 worldPos = transform_->Position();
-  Quaternion worldRot = transform_->Rotation();
-  Vector3 worldScale = transform_->LossyScale();
+  const Matrix34 world = transform_->LocalToWorld();
+  const Vector3 worldScale = transform_->LossyScale();
 
   std::unique_ptr<GameObject> self;
   if (scene_) DetachFromParent(self);
@@ -177,11 +176,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldPlacement) {
   transform_->MarkDirty();
   if (keepWorldPlacement) {
     Vector3 ps = parent ? parent->transform_->LossyScale() : Vector3::One();
-    auto div = [](float a, float b) { return std::fabs(b) < 1e-12f ? a : a / b; };
-    transform_->localScale_ = {div(worldScale.x, ps.x), div(worldScale.y, ps.y),
-                               div(worldScale.z, ps.z)};
-    transform_->SetRotation(worldRot);
-    transform_->SetPosition(worldPos);
+    transform_->SetLocalFromWorld(world, Vector3::Scale(worldScale, ps));
   }
   RefreshActive();
 }

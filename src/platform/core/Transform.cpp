@@ -57,6 +57,57 @@ Matrix34 Matrix34::Inverse() const {
   return r;
 }
 
+namespace {
+// The rotation whose matrix has the orthonormal, right-handed columns x, y, z.
+Quaternion FromAxes(const Vector3& x, const Vector3& y, const Vector3& z) {
+  float r00 = x.x, r01 = y.x, r02 = z.x;
+  float r10 = x.y, r11 = y.y, r12 = z.y;
+  float r20 = x.z, r21 = y.z, r22 = z.z;
+  float trace = r00 + r11 + r22;
+  Quaternion q;
+  if (trace > 0) {
+    float s = std::sqrt(trace + 1.0f) * 2.0f;
+    q = {(r21 - r12) / s, (r02 - r20) / s, (r10 - r01) / s, 0.25f * s};
+  } else if (r00 > r11 && r00 > r22) {
+    float s = std::sqrt(1.0f + r00 - r11 - r22) * 2.0f;
+    q = {0.25f * s, (r01 + r10) / s, (r02 + r20) / s, (r21 - r12) / s};
+  } else if (r11 > r22) {
+    float s = std::sqrt(1.0f + r11 - r00 - r22) * 2.0f;
+    q = {(r01 + r10) / s, 0.25f * s, (r12 + r21) / s, (r02 - r20) / s};
+  } else {
+    float s = std::sqrt(1.0f + r22 - r00 - r11) * 2.0f;
+    q = {(r02 + r20) / s, (r12 + r21) / s, 0.25f * s, (r10 - r01) / s};
+  }
+  return q.Normalized();
+}
+}  // namespace
+
+void Transform::SetLocalFromWorld(const Matrix34& world, const Vector3& mirrorHint) {
+  Transform* p = Parent();
+  Matrix34 local = p ? p->LocalToWorld().Inverse() * world : world;
+  const auto& m = local.m;
+  Vector3 axes[3] = {{m[0], m[4], m[8]}, {m[1], m[5], m[9]}, {m[2], m[6], m[10]}};
+  float s[3] = {axes[0].Magnitude(), axes[1].Magnitude(), axes[2].Magnitude()};
+  localPosition_ = {m[3], m[7], m[11]};
+  if (s[0] < 1e-8f || s[1] < 1e-8f || s[2] < 1e-8f) {
+    // A zero scale has no rotation to recover: keep the local rotation and scale.
+    MarkDirty();
+    return;
+  }
+  if (Vector3::Dot(axes[0], Vector3::Cross(axes[1], axes[2])) < 0) {
+    int axis = mirrorHint.x < 0 ? 0 : mirrorHint.y < 0 ? 1 : mirrorHint.z < 0 ? 2 : 0;
+    s[axis] = -s[axis];
+  }
+  Vector3 x = axes[0] / s[0];
+  Vector3 y = axes[1] / s[1];
+  // Nearest rotation when a shear is left over.
+  y = (y - x * Vector3::Dot(x, y)).Normalized();
+  Vector3 z = Vector3::Cross(x, y);
+  localRotation_ = FromAxes(x, y, z);
+  localScale_ = {s[0], s[1], s[2]};
+  MarkDirty();
+}
+
 void Transform::MarkDirty() {
   ++version_;
   if (dirty_) {

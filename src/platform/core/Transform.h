@@ -62,6 +62,9 @@ class Transform : public Component {
   friend class GameObject;
   friend class Scene;
   void MarkDirty();
+  // Local values that put the object at `world` under its current parent: exact unless the
+  // parent's non-uniform scale would need a shear. `mirrorHint` says which axis keeps a mirroring.
+  void SetLocalFromWorld(const Matrix34& world, const Vector3& mirrorHint);
 
   Vector3 localPosition_{};
   Quaternion localRotation_{};
