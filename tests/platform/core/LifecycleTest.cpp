@@ -53,6 +53,7 @@ struct ReachCase {
   void (*act)(GameObject& root);
   Strings expected;
 };
+void PrintTo(const ReachCase& c, std::ostream* os) { *os << c.name; }
 
 class ActivationReachTest : public LifecycleTest,
                             public ::testing::WithParamInterface<ReachCase> {};

@@ -70,6 +70,7 @@ struct WaitCase {
   double step;
   uint64_t expectedFrame;
 };
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
 
 Routine WaitSeconds0(uint64_t* at) {
   co_await Seconds(0);
@@ -208,6 +209,7 @@ struct SelfStopCase {
   void (*act)(Component& self);
   bool resumes;
 };
+void PrintTo(const SelfStopCase& c, std::ostream* os) { *os << c.name; }
 
 Routine StopsItself(Component* self, void (*act)(Component&)) {
   co_await NextFrame;
