@@ -14,7 +14,9 @@ class Camera : public Component {
   Color BackgroundColor{0.55f, 0.8f, 0.95f, 1};
   bool IsMain = true;
 
+  // The first enabled camera with IsMain set, or null.
   static Camera* Main();
+  ~Camera() override;
   void OnEnable() override;
   void OnDisable() override;
 

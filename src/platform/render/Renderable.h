@@ -7,6 +7,7 @@
 namespace platform {
 
 class Camera;
+class SpriteBatch;
 
 // Which pass draws a renderable: the world through the camera, then the screen-space UI, then
 // the overlay (the fade) over everything.
@@ -15,15 +16,27 @@ enum class RenderPass { World = 0, UI = 1, Overlay = 2 };
 struct RenderContext {
   SDL_Renderer* renderer = nullptr;
   const Camera* camera = nullptr;
-  int outputWidth = 0;   // pixels
+  int outputWidth = 0;  // pixels
   int outputHeight = 0;
   // The active clip (sprite mask) in output pixels, top-left origin; w <= 0 means none.
   SDL_Rect clip{0, 0, 0, 0};
+  // The camera's mapping from world units to output pixels.
+  float pixelsPerUnit = 1;
+  float cameraX = 0;
+  float cameraY = 0;
+  // Quads of the same texture drawn in one call; see Renderable::UsesBatch.
+  SpriteBatch* batch = nullptr;
+
+  // Output pixels (top-left origin) of a world point.
+  SDL_FPoint WorldToOutput(float x, float y) const {
+    return {(x - cameraX) * pixelsPerUnit + outputWidth * 0.5f,
+            outputHeight * 0.5f - (y - cameraY) * pixelsPerUnit};
+  }
 };
 
 // A component that draws. It registers with the draw list while active and enabled; the list is
 // sorted by pass, then SortingOrder, then z (larger z is farther and drawn first), then the order
-// of registration.
+// of registration. Subclasses that override OnEnable/OnDisable call these versions too.
 class Renderable : public Component {
  public:
   int SortingOrder = 0;
@@ -35,12 +48,22 @@ class Renderable : public Component {
   virtual float SortZ() const;
   virtual void Draw(RenderContext& ctx) = 0;
   // World-space bounds (for culling and hit tests); false when unknown.
-  virtual bool WorldBounds(Vector2& min, Vector2& max) const { (void)min; (void)max; return false; }
+  virtual bool WorldBounds(Vector2& min, Vector2& max) const {
+    (void)min;
+    (void)max;
+    return false;
+  }
+  // True when Draw adds its geometry only through ctx.batch. Otherwise the batch is flushed
+  // before Draw, so direct SDL calls keep their place in the draw order.
+  virtual bool UsesBatch() const { return false; }
+  // True when the renderable is drawn only inside its sprite mask (see SpriteMask.h).
+  virtual bool DrawnInsideMask() const { return false; }
 
   uint64_t RegistrationOrder() const { return registration_; }
 
  private:
   friend class RenderSystem;
+  friend class DrawList;
   uint64_t registration_ = 0;
   int listIndex_ = -1;
 };

@@ -1,0 +1,213 @@
+#include "platform/render/SpriteAtlas.h"
+
+#include <SDL_image.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/AssetFile.h"
+#include "platform/core/Log.h"
+
+namespace platform {
+
+using nlohmann::json;
+
+Bounds2D Sprite::LocalBounds() const {
+  Vector2 size = Size();
+  Vector2 min{-Pivot.x * size.x, -Pivot.y * size.y};
+  return {min, min + size};
+}
+
+SpriteAtlas& SpriteAtlas::Instance() {
+  static SpriteAtlas atlas;
+  return atlas;
+}
+
+bool SpriteAtlas::Load(const std::string& path, std::string& error) {
+  auto text = ReadAssetFile(path);
+  if (!text) {
+    error = "cannot read " + AssetPath(path);
+    return false;
+  }
+  return LoadText(*text, path, error);
+}
+
+namespace {
+bool ReadRect(const json& j, SDL_Rect& r) {
+  if (!j.is_array() || j.size() != 4) return false;
+  for (auto& v : j) {
+    if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 1 << 20) {
+      return false;
+    }
+  }
+  r = {j[0].get<int>(), j[1].get<int>(), j[2].get<int>(), j[3].get<int>()};
+  return r.w > 0 && r.h > 0;
+}
+}  // namespace
+
+bool SpriteAtlas::LoadText(const std::string& text, const std::string& fileName,
+                           std::string& error) {
+  json doc = json::parse(text, nullptr, false, true);
+  auto fail = [&](const std::string& where, const std::string& why) {
+    error = fileName + ": " + where + ": " + why;
+    return false;
+  };
+  if (doc.is_discarded()) return fail("/", "not valid JSON");
+  if (!doc.is_object()) return fail("/", "expected an object");
+  float ppu = 540;
+  if (doc.contains("ppu")) {
+    if (!doc["ppu"].is_number() || doc["ppu"].get<float>() <= 0) {
+      return fail("/ppu", "expected a positive number");
+    }
+    ppu = doc["ppu"].get<float>();
+  }
+  if (!doc.contains("sprites") || !doc["sprites"].is_object()) {
+    return fail("/sprites", "expected an object of sprites");
+  }
+  std::map<std::string, Sprite, std::less<>> sprites;
+  std::vector<Page> pages;
+  std::map<std::string, int> pageIndex;
+  for (auto& [name, entry] : doc["sprites"].items()) {
+    std::string where = "/sprites/" + name;
+    if (!entry.is_object()) return fail(where, "expected an object");
+    if (!entry.contains("image") || !entry["image"].is_string()) {
+      return fail(where + "/image", "expected the page image");
+    }
+    Sprite s;
+    s.Name = name;
+    s.PixelsPerUnit = ppu;
+    if (!entry.contains("rect") || !ReadRect(entry["rect"], s.Rect)) {
+      return fail(where + "/rect", "expected [x, y, width, height] in pixels");
+    }
+    if (entry.contains("pivot")) {
+      const json& p = entry["pivot"];
+      if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) {
+        return fail(where + "/pivot", "expected [x, y]");
+      }
+      s.Pivot = {p[0].get<float>(), p[1].get<float>()};
+    }
+    std::string image = entry["image"].get<std::string>();
+    auto [it, added] = pageIndex.emplace(image, static_cast<int>(pages.size()));
+    if (added) pages.push_back(Page{image});
+    s.Page = it->second;
+    sprites.emplace(name, std::move(s));
+  }
+  std::map<std::string, std::vector<std::string>, std::less<>> sequences;
+  if (doc.contains("sequences")) {
+    if (!doc["sequences"].is_object()) return fail("/sequences", "expected an object");
+    for (auto& [name, frames] : doc["sequences"].items()) {
+      std::string where = "/sequences/" + name;
+      if (!frames.is_array()) return fail(where, "expected a list of sprite names");
+      std::vector<std::string> list;
+      for (auto& f : frames) {
+        if (!f.is_string() || !sprites.count(f.get<std::string>())) {
+          return fail(where, "names a sprite that is not in the manifest: " + f.dump());
+        }
+        list.push_back(f.get<std::string>());
+      }
+      sequences.emplace(name, std::move(list));
+    }
+  }
+  ReleaseTextures();
+  sprites_ = std::move(sprites);
+  sequences_ = std::move(sequences);
+  pages_ = std::move(pages);
+  ppu_ = ppu;
+  loaded_ = true;
+  ++generation_;
+  return true;
+}
+
+void SpriteAtlas::Clear() {
+  ReleaseTextures();
+  sprites_.clear();
+  sequences_.clear();
+  pages_.clear();
+  ppu_ = 540;
+  loaded_ = false;
+  ++generation_;
+}
+
+const Sprite* SpriteAtlas::Find(std::string_view name) const {
+  auto it = sprites_.find(name);
+  return it == sprites_.end() ? nullptr : &it->second;
+}
+
+const std::vector<std::string>* SpriteAtlas::Sequence(std::string_view name) const {
+  auto it = sequences_.find(name);
+  return it == sequences_.end() ? nullptr : &it->second;
+}
+
+void SpriteAtlas::SetRenderer(SDL_Renderer* renderer) {
+  if (renderer == renderer_) return;
+  ReleaseTextures();
+  renderer_ = renderer;
+}
+
+SDL_Texture* SpriteAtlas::Texture(const Sprite& sprite) {
+  if (sprite.Page < 0 || sprite.Page >= static_cast<int>(pages_.size())) return nullptr;
+  Page& page = pages_[sprite.Page];
+  if (!page.Texture && !page.Failed) LoadPage(sprite.Page);
+  return page.Texture;
+}
+
+void SpriteAtlas::MarkWanted(const Sprite& sprite) {
+  if (sprite.Page >= 0 && sprite.Page < static_cast<int>(pages_.size())) {
+    pages_[sprite.Page].Wanted = true;
+  }
+}
+
+void SpriteAtlas::LoadWantedPages() {
+  for (size_t i = 0; i < pages_.size(); ++i) {
+    if (pages_[i].Wanted && !pages_[i].Texture && !pages_[i].Failed) LoadPage(static_cast<int>(i));
+  }
+}
+
+bool SpriteAtlas::LoadPage(int index) {
+  Page& page = pages_[index];
+  if (!renderer_) return false;
+  SDL_Surface* surface = nullptr;
+  if (SDL_RWops* rw = SDL_RWFromFile(AssetPath(page.Image).c_str(), "rb")) {
+    surface = IMG_Load_RW(rw, 1);
+  }
+  if (!surface) {
+    page.Failed = true;
+    LogError("Cannot load the sprite page {0}: {1}", page.Image, IMG_GetError());
+    return false;
+  }
+  page.Texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  page.Width = surface->w;
+  page.Height = surface->h;
+  SDL_FreeSurface(surface);
+  if (!page.Texture) {
+    page.Failed = true;
+    LogError("Cannot make a texture of the sprite page {0}: {1}", page.Image, SDL_GetError());
+    return false;
+  }
+  SDL_SetTextureBlendMode(page.Texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(page.Texture, SDL_ScaleModeLinear);
+  float w = static_cast<float>(page.Width), h = static_cast<float>(page.Height);
+  for (auto& [name, s] : sprites_) {
+    if (s.Page != index) continue;
+    s.U0 = s.Rect.x / w;
+    s.V0 = s.Rect.y / h;
+    s.U1 = (s.Rect.x + s.Rect.w) / w;
+    s.V1 = (s.Rect.y + s.Rect.h) / h;
+  }
+  return true;
+}
+
+void SpriteAtlas::ReleaseTextures() {
+  for (auto& p : pages_) {
+    if (p.Texture) SDL_DestroyTexture(p.Texture);
+    p.Texture = nullptr;
+    p.Failed = false;
+  }
+}
+
+size_t SpriteAtlas::LoadedPageCount() const {
+  size_t n = 0;
+  for (auto& p : pages_) n += p.Texture ? 1 : 0;
+  return n;
+}
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+#pragma once
+#include <SDL.h>
+
+#include <vector>
+
+namespace platform {
+
+// Collects textured quads in output pixels and draws each run of quads that share a texture with
+// one SDL_RenderGeometry call. A null texture draws plain coloured quads.
+class SpriteBatch {
+ public:
+  explicit SpriteBatch(SDL_Renderer* renderer = nullptr) : renderer_(renderer) {}
+  void SetRenderer(SDL_Renderer* renderer) { renderer_ = renderer; }
+
+  // Four vertices to fill, in order around the quad (the diagonal is 0-2). Valid until the next
+  // call.
+  SDL_Vertex* AddQuad(SDL_Texture* texture) {
+    if (quads_ > 0 && texture != texture_) Flush();
+    texture_ = texture;
+    size_t needed = (quads_ + 1) * 4;
+    if (vertices_.size() < needed) vertices_.resize(needed * 2);
+    return &vertices_[quads_++ * 4];
+  }
+  void Flush();
+
+  int DrawCalls() const { return drawCalls_; }
+  int Quads() const { return totalQuads_; }
+  void ResetStats() {
+    drawCalls_ = 0;
+    totalQuads_ = 0;
+  }
+
+ private:
+  SDL_Renderer* renderer_;
+  SDL_Texture* texture_ = nullptr;
+  std::vector<SDL_Vertex> vertices_;
+  std::vector<int> indices_;
+  size_t quads_ = 0;
+  int drawCalls_ = 0;
+  int totalQuads_ = 0;
+};
+
+// 0..1 colour channel to a byte.
+inline Uint8 ColorByte(float v) {
+  return static_cast<Uint8>((v <= 0 ? 0.0f : v >= 1 ? 1.0f : v) * 255.0f + 0.5f);
+}
+
+}  // namespace platform
