@@ -1,15 +1,12 @@
 #include <SDL.h>
 
-#include <cmath>
+#include <optional>
 
 #include "platform/app/App.h"
 #include "platform/app/AppModule.h"
 #include "platform/app/Settings.h"
-#include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/input/PointerInput.h"
-#include "platform/physics/Collider2D.h"
-#include "platform/render/Camera.h"
 
 namespace platform {
 namespace {
@@ -33,7 +30,7 @@ class InputModule : public AppModule {
       PointerInput::Feed(pixels, down, PointerSource::Script);
     };
     app.GetHooks().objectToWindow = [](const GameObject& object, Vector2& pixels) {
-      return ObjectToWindow(object, pixels);
+      return PointerInput::ObjectToWindow(object, pixels);
     };
     return true;
   }
@@ -82,21 +79,6 @@ class InputModule : public AppModule {
   }
 
  private:
-  static bool ObjectToWindow(const GameObject& object, Vector2& pixels) {
-    Camera* cam = Camera::Main();
-    if (!cam) return false;
-    Vector3 world = object.GetTransform().Position();
-    if (const Collider2D* c = object.GetComponent<Collider2D>()) {
-      const WorldShape& shape = c->WorldOutline();
-      if (shape.ShapeKind != WorldShape::Kind::None) {
-        Vector2 centre = shape.Bounds.Center();
-        world = {centre.x, centre.y, world.z};
-      }
-    }
-    pixels = cam->WorldToWindowPixels(world);
-    return true;
-  }
-
   // Output pixels per window coordinate (they differ on high-density screens).
   Vector2 Scale() const {
     int ww = 0, wh = 0, ow = 0, oh = 0;

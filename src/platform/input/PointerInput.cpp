@@ -283,6 +283,21 @@ Vector2 PointerInput::ToBottomLeft(Vector2 windowTopLeft) {
   return {windowTopLeft.x, static_cast<float>(Camera::ScreenHeight()) - windowTopLeft.y};
 }
 
+bool PointerInput::ObjectToWindow(const GameObject& object, Vector2& pixels) {
+  Camera* cam = Camera::Main();
+  if (!cam) return false;
+  Vector3 world = object.GetTransform().Position();
+  if (const Collider2D* c = object.GetComponent<Collider2D>()) {
+    const WorldShape& shape = c->WorldOutline();
+    if (shape.ShapeKind != WorldShape::Kind::None) {
+      Vector2 centre = shape.Bounds.Center();
+      world = {centre.x, centre.y, world.z};
+    }
+  }
+  pixels = cam->WorldToWindowPixels(world);
+  return true;
+}
+
 bool PointerInput::Pressed() { return S().pressed; }
 bool PointerInput::Dragging() { return S().dragging; }
 PointerEventData PointerInput::Current() { return Record(); }

@@ -45,6 +45,10 @@ class PointerInput {
   // Window pixels, top-left origin to bottom-left origin, by the camera's screen height.
   static Vector2 ToBottomLeft(Vector2 windowTopLeft);
 
+  // Window pixels (top-left origin) of the centre of the object's collider, or of its position
+  // when it has none; false without a main camera. Play scripts aim there.
+  static bool ObjectToWindow(const GameObject& object, Vector2& pixels);
+
   static bool Pressed();
   static bool Dragging();
   // The pointer record as the next event would carry it.
