@@ -11,3 +11,5 @@ find_package(Threads REQUIRED)
 find_package(GTest REQUIRED)
 find_package(benchmark QUIET)
 find_path(HTTPLIB_INCLUDE_DIR httplib.h)
+# Debian builds cpp-httplib as a library: the header alone does not link.
+pkg_check_modules(HTTPLIB QUIET IMPORTED_TARGET cpp-httplib)
