@@ -238,7 +238,8 @@ struct Loader {
         type = path.substr(hash + 1);
         path.resize(hash);
       }
-      GameObject* target = Resolve(path, r.base);
+      // "#Type" alone names a component of the object itself.
+      GameObject* target = path.empty() && !type.empty() ? r.base : Resolve(path, r.base);
       if (!target) {
         Error(r.file, r.pointer, "reference '" + r.path + "' names no object");
         continue;

@@ -225,7 +225,7 @@ std::string ConvertArgument(EventEntry& e, GameObject* base) {
         type = path.substr(hash + 1);
         path.resize(hash);
       }
-      GameObject* g = ResolveScenePath(path, base);
+      GameObject* g = path.empty() && !type.empty() ? base : ResolveScenePath(path, base);
       if (!g) return "argument path '" + path + "' names no object";
       Handle<Object> h;
       std::string err = AssignReference(h, g, type, [](Object* o) { return o; }, typeid(Object));
