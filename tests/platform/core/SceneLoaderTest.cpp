@@ -1,0 +1,359 @@
+#include "platform/core/SceneLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "CoreFixture.h"
+#include "platform/core/AssetFile.h"
+#include "platform/core/Schema.h"
+#include "platform/core/TypeRegistry.h"
+
+namespace platform {
+namespace {
+
+using testing::CoreTest;
+using testing::Journal;
+using testing::Note;
+using testing::TempDir;
+using Strings = std::vector<std::string>;
+
+// A component with a field of each kind a scene file sets.
+class TestLoaded : public Component {
+ public:
+  float Speed = 1;
+  int Count = 0;
+  bool Flag = false;
+  std::string Label;
+  Vector3 Offset;
+  Color Tint;
+  Quaternion Turn;
+  Handle<GameObject> Target;
+  Handle<GameObject> Sibling;
+  Handle<TestLoaded> SelfRef;
+  Handle<GameObject> Up;
+  std::vector<Handle<GameObject>> Items;
+  PlainEvent OnDone;
+  bool targetSetWhenLoaded = false;
+
+  void OnLoaded() override { targetSetWhenLoaded = static_cast<bool>(Target); }
+  void Awake() override { Note(Owner().Name + ".Awake"); }
+  void SetSpeed(float s) { Speed = s; }
+  void Poke(GameObject* g) { Note(Owner().Name + ".Poke(" + (g ? g->Path() : "null") + ")"); }
+
+  static void Describe(Schema<TestLoaded>& s) {
+    s.Field("Speed", &TestLoaded::Speed)
+        .Field("Count", &TestLoaded::Count)
+        .Field("Flag", &TestLoaded::Flag)
+        .Field("Label", &TestLoaded::Label)
+        .Field("Offset", &TestLoaded::Offset)
+        .Field("Tint", &TestLoaded::Tint)
+        .Field("Turn", &TestLoaded::Turn)
+        .Field("Target", &TestLoaded::Target)
+        .Field("Sibling", &TestLoaded::Sibling)
+        .Field("SelfRef", &TestLoaded::SelfRef)
+        .Field("Up", &TestLoaded::Up)
+        .Field("Items", &TestLoaded::Items)
+        .Field("OnDone", &TestLoaded::OnDone)
+        .Method("SetSpeed", &TestLoaded::SetSpeed)
+        .Method("Poke", &TestLoaded::Poke);
+  }
+};
+FARM_REGISTER_COMPONENT(TestLoaded);
+
+// Scene files in a temporary asset tree.
+class SceneLoaderTest : public CoreTest {
+ protected:
+  void SetUp() override {
+    oldRoot_ = AssetRoot();
+    SetAssetRoot(assets.Path());
+  }
+  void TearDown() override { SetAssetRoot(oldRoot_); }
+
+  bool Load(const std::string& file, const std::string& text) {
+    assets.Write(file, text);
+    errors.clear();
+    return SceneLoader::LoadFile(scene(), file, true, errors);
+  }
+  std::string Errors() const { return SceneLoader::FormatErrors(errors); }
+
+  TempDir assets;
+  std::vector<LoadError> errors;
+
+ private:
+  std::string oldRoot_;
+};
+
+TEST_F(SceneLoaderTest, FieldsOfEveryKind) {
+  ASSERT_TRUE(Load("scenes/kinds.json", R"(
+    // comments are allowed
+    {"objects": [
+      {"name": "A", "tag": "Hole", "layer": 3,
+       "transform": {"position": [1, 2], "rotation": 90, "scale": 2},
+       "components": [{"type": "TestLoaded", "enabled": false,
+         "Speed": 2.5, "Count": 4, "Flag": true, "Label": "hi", "Offset": [1, 2],
+         "Tint": "#FF000080", "Turn": [0, 0, 45], "Target": "B", "Items": ["A", "B", null]}]},
+      {"name": "B", "active": false}
+    ]})"))
+      << Errors();
+  GameObject* a = scene().Find("A");
+  ASSERT_NE(a, nullptr);
+  auto* t = a->GetComponent<TestLoaded>();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(a->Tag, "Hole");
+  EXPECT_EQ(a->Layer, 3);
+  EXPECT_EQ(a->GetTransform().LocalPosition(), (Vector3{1, 2, 0}));
+  EXPECT_NEAR(a->GetTransform().LocalEulerAngles().z, 90, 1e-3);
+  EXPECT_EQ(a->GetTransform().LocalScale(), (Vector3{2, 2, 2}));
+  EXPECT_FALSE(t->Enabled());
+  EXPECT_FLOAT_EQ(t->Speed, 2.5f);
+  EXPECT_EQ(t->Count, 4);
+  EXPECT_TRUE(t->Flag);
+  EXPECT_EQ(t->Label, "hi");
+  EXPECT_EQ(t->Offset, (Vector3{1, 2, 0}));
+  EXPECT_FLOAT_EQ(t->Tint.r, 1.0f);
+  EXPECT_NEAR(t->Tint.a, 128 / 255.0f, 1e-6);
+  EXPECT_NEAR(t->Turn.EulerAngles().z, 45, 1e-3);
+  EXPECT_EQ(t->Target.Get(), scene().Find("B"));
+  ASSERT_EQ(t->Items.size(), 3u);
+  EXPECT_EQ(t->Items[0].Get(), a);
+  EXPECT_FALSE(t->Items[2].IsSet());
+  EXPECT_TRUE(t->targetSetWhenLoaded) << "OnLoaded runs after references are set";
+  EXPECT_FALSE(scene().Find("B")->ActiveSelf());
+  EXPECT_TRUE(Journal().empty()) << "loading wakes nothing";
+}
+
+TEST_F(SceneLoaderTest, RelativeReferences) {
+  ASSERT_TRUE(Load("scenes/rel.json", R"({"objects": [
+    {"name": "Holes", "children": [
+      {"name": "Hole1",
+       "components": [{"type": "TestLoaded", "Target": "./Mole", "Sibling": "../Hole2",
+                       "SelfRef": "#TestLoaded", "Up": "..",
+                       "OnDone": [{"target": "./Mole", "method": "SetActive", "arg": false},
+                                  {"target": "#TestLoaded", "method": "Poke", "arg": "../Hole2"},
+                                  {"target": ".", "method": "SetActive", "arg": false,
+                                   "delay": 1}]}],
+       "children": [{"name": "Mole"}]},
+      {"name": "Hole2", "components": [{"type": "TestLoaded", "Target": "Holes/Hole1/Mole",
+                                        "SelfRef": "Holes/Hole1#TestLoaded"}]}
+    ]}]})"))
+      << Errors();
+  GameObject* hole1 = scene().Find("Holes/Hole1");
+  GameObject* hole2 = scene().Find("Holes/Hole2");
+  ASSERT_TRUE(hole1 && hole2);
+  auto* t = hole1->GetComponent<TestLoaded>();
+  EXPECT_EQ(t->Target.Get(), hole1->Find("Mole"));
+  EXPECT_EQ(t->Sibling.Get(), hole2);
+  EXPECT_EQ(t->SelfRef.Get(), t);
+  EXPECT_EQ(t->Up.Get(), scene().Find("Holes"));
+  auto* t2 = hole2->GetComponent<TestLoaded>();
+  EXPECT_EQ(t2->Target.Get(), hole1->Find("Mole"));
+  EXPECT_EQ(t2->SelfRef.Get(), t);
+
+  GoLive();
+  Journal().clear();
+  t->OnDone.Invoke();
+  EXPECT_FALSE(hole1->Find("Mole")->ActiveSelf());
+  EXPECT_EQ(Journal(), (Strings{"Hole1.Poke(Holes/Hole2)"}));
+  EXPECT_TRUE(hole1->ActiveSelf()) << "the delayed entry waits";
+  for (int i = 0; i < 11; ++i) Frame(0.1);
+  EXPECT_FALSE(hole1->ActiveSelf());
+}
+
+TEST_F(SceneLoaderTest, IncludesSpliceObjectsIn) {
+  assets.Write("scenes/part.json", R"([{"name": "FromPart"}, {"name": "Second"}])");
+  ASSERT_TRUE(Load("scenes/game.json", R"({"objects": [{"name": "First"},
+    {"include": "scenes/part.json"}, {"name": "Last",
+     "components": [{"type": "TestLoaded", "Target": "FromPart"}]}]})"))
+      << Errors();
+  Strings names;
+  for (auto& r : scene().Roots()) names.push_back(r->Name);
+  EXPECT_EQ(names, (Strings{"First", "FromPart", "Second", "Last"}));
+}
+
+TEST_F(SceneLoaderTest, InactiveObjectsWakeOnlyWhenActivated) {
+  ASSERT_TRUE(Load("scenes/wake.json", R"([
+    {"name": "On", "components": [{"type": "TestLoaded"}]},
+    {"name": "Off", "active": false, "components": [{"type": "TestLoaded", "Count": 9}]}])"))
+      << Errors();
+  GoLive();
+  EXPECT_EQ(Journal(), (Strings{"On.Awake"}));
+  auto* off = scene().Find("Off")->GetComponent<TestLoaded>();
+  EXPECT_EQ(off->Count, 9) << "fields are loaded before Awake";
+  scene().Find("Off")->SetActive(true);
+  EXPECT_EQ(Journal(), (Strings{"On.Awake", "Off.Awake"}));
+}
+
+struct LoadErrorCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> otherFiles;
+  std::string text;  // of scenes/main.json
+  std::string file;  // where the error is
+  std::string pointer;
+  std::string reason;  // part of it
+};
+void PrintTo(const LoadErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class LoadErrorTest : public SceneLoaderTest,
+                      public ::testing::WithParamInterface<LoadErrorCase> {};
+
+// A small good scene around the broken part, so a half-wired load would show.
+std::string Around(const std::string& broken) {
+  return R"({"objects": [{"name": "A", "components": [{"type": "TestLoaded", "Target": "B"}]},
+                         {"name": "B", "children": [{"name": "Deep"}]}, )" +
+         broken + "]}";
+}
+
+TEST_P(LoadErrorTest, FailsWithFilePointerAndReasonAndLeavesNothingBehind) {
+  const LoadErrorCase& c = GetParam();
+  GameObject* existing = Make("Existing");
+  size_t live = Object::LiveCount();
+  for (auto& [file, text] : c.otherFiles) assets.Write(file, text);
+
+  EXPECT_FALSE(Load("scenes/main.json", c.text));
+  bool found = false;
+  for (auto& e : errors) {
+    found = found || (e.file == c.file && e.pointer == c.pointer &&
+                      e.reason.find(c.reason) != std::string::npos);
+  }
+  EXPECT_TRUE(found) << "wanted " << c.file << ": " << c.pointer << ": " << c.reason << "\ngot:\n"
+                     << Errors();
+  EXPECT_NE(Errors().find(c.file + ": " + (c.pointer.empty() ? "/" : c.pointer) + ": "),
+            std::string::npos)
+      << Errors();
+  ASSERT_EQ(scene().Roots().size(), 1u) << "nothing of the broken load stays";
+  EXPECT_EQ(scene().Roots()[0].get(), existing);
+  EXPECT_EQ(Object::LiveCount(), live);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoadErrorTest,
+    ::testing::Values(
+        LoadErrorCase{"BadJson",
+                      {},
+                      R"({"objects": [{"name": "A",, }]})",
+                      "scenes/main.json",
+                      "",
+                      "invalid JSON"},
+        LoadErrorCase{"UnknownComponentType",
+                      {},
+                      Around(R"({"name": "C", "components": [{"type": "Nope"}]})"),
+                      "scenes/main.json",
+                      "/objects/2/components/0/type",
+                      "unknown component type 'Nope'"},
+        LoadErrorCase{"UnknownField",
+                      {},
+                      Around(R"({"name": "C", "components": [{"type": "TestLoaded", "Sped": 1}]})"),
+                      "scenes/main.json",
+                      "/objects/2/components/0/Sped",
+                      "unknown field 'Sped' of TestLoaded"},
+        LoadErrorCase{"WrongFieldType",
+                      {},
+                      Around(R"({"name": "C", "components": [{"type": "TestLoaded",
+                                 "Speed": "fast"}]})"),
+                      "scenes/main.json",
+                      "/objects/2/components/0/Speed",
+                      "expected float, got a string"},
+        LoadErrorCase{"WrongListElement",
+                      {},
+                      Around(R"({"name": "C", "components": [{"type": "TestLoaded",
+                                 "Items": ["A", 3]}]})"),
+                      "scenes/main.json",
+                      "/objects/2/components/0/Items/1",
+                      "expected a reference path"},
+        LoadErrorCase{"DanglingReference",
+                      {},
+                      Around(R"({"name": "C", "components": [{"type": "TestLoaded",
+                                 "Target": "B/Nowhere"}]})"),
+                      "scenes/main.json",
+                      "/objects/2/components/0/Target",
+                      "reference 'B/Nowhere' names no object"},
+        LoadErrorCase{"ReferenceToAMissingComponent",
+                      {},
+                      Around(R"({"name": "C", "components": [{"type": "TestLoaded",
+                                 "SelfRef": "B#TestLoaded"}]})"),
+                      "scenes/main.json",
+                      "/objects/2/components/0/SelfRef",
+                      "'B' has no TestLoaded component"},
+        LoadErrorCase{"UnknownMethodInAnEventEntry",
+                      {},
+                      Around(R"({"name": "C", "components": [{"type": "TestLoaded",
+                                 "OnDone": [{"target": "A", "method": "Fly"}]}]})"),
+                      "scenes/main.json",
+                      "/objects/2/components/0/OnDone/0/target",
+                      "no method 'Fly' on 'A'"},
+        LoadErrorCase{"WrongEventArgument",
+                      {},
+                      Around(R"({"name": "C", "components": [{"type": "TestLoaded",
+                                 "OnDone": [{"target": "A#TestLoaded", "method": "SetSpeed",
+                                             "arg": "x"}]}]})"),
+                      "scenes/main.json",
+                      "/objects/2/components/0/OnDone/0/target",
+                      "argument of 'SetSpeed' must be a number"},
+        LoadErrorCase{"ErrorDeepInChildren",
+                      {},
+                      Around(R"({"name": "C", "children": [{"name": "D",
+                                 "transform": {"position": "here"}}]})"),
+                      "scenes/main.json",
+                      "/objects/2/children/0/transform/position",
+                      "expected [x, y, z]"},
+        LoadErrorCase{"ErrorInAnIncludedFile",
+                      {{"scenes/part.json", R"([{"name": "P", "components": [{"type": "X"}]}])"}},
+                      Around(R"({"include": "scenes/part.json"})"),
+                      "scenes/part.json",
+                      "/0/components/0/type",
+                      "unknown component type 'X'"},
+        LoadErrorCase{"MissingIncludedFile",
+                      {},
+                      Around(R"({"include": "scenes/gone.json"})"),
+                      "scenes/main.json",
+                      "/objects/2/include",
+                      "cannot read included file 'scenes/gone.json'"},
+        LoadErrorCase{"IncludeCycle",
+                      {{"scenes/b.json", R"({"objects": [{"include": "scenes/main.json"}]})"}},
+                      Around(R"({"include": "scenes/b.json"})"),
+                      "scenes/b.json",
+                      "/objects/0/include",
+                      "include cycle through 'scenes/main.json'"},
+        LoadErrorCase{"ObjectWithoutName",
+                      {},
+                      Around(R"({"active": true})"),
+                      "scenes/main.json",
+                      "/objects/2/name",
+                      "an object needs a non-empty \"name\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SceneLoaderTest, DumpShowsTheTreeWithFlagsAndPositions) {
+  ASSERT_TRUE(Load("scenes/dump.json", R"([
+    {"name": "Root", "transform": {"position": [1, 2, 0]},
+     "components": [{"type": "TestLoaded", "enabled": false}],
+     "children": [{"name": "Kid", "transform": {"position": [1, 0, 0]}},
+                  {"name": "Off", "active": false}]},
+    {"name": "Hidden", "active": false, "children": [{"name": "Under"}]}])"))
+      << Errors();
+  GoLive();
+  std::ostringstream out;
+  DumpScene(scene(), out);
+  EXPECT_EQ(out.str(),
+            "Root  world(1, 2, 0)  {TestLoaded (disabled)}\n"
+            "  Kid  world(2, 2, 0)\n"
+            "  Off [inactive]  world(1, 2, 0)\n"
+            "Hidden [inactive]  world(0, 0, 0)\n"
+            "  Under [hidden by parent]  world(0, 0, 0)\n");
+}
+
+TEST(ListTypesTest, ListsRegisteredTypesWithFieldsAndMethods) {
+  std::ostringstream out;
+  ListTypes(out);
+  std::string text = out.str();
+  for (const char* part :
+       {"DemoTicker\n", "  field  Interval: float\n", "  field  OnTick: event\n", "TestLoaded\n",
+        "  field  Target: ref GameObject\n", "  field  SelfRef: ref TestLoaded\n",
+        "  field  Items: list of ref GameObject\n", "  method SetSpeed(float)\n",
+        "  method Poke(object)\n"}) {
+    EXPECT_NE(text.find(part), std::string::npos) << part;
+  }
+}
+
+}  // namespace
+}  // namespace platform
