@@ -44,7 +44,7 @@ struct World {
   std::array<uint32_t, Physics2D::LayerCount> layers;
   BroadPhase mode = BroadPhase::SortAndSweep;
   uint64_t step = 0;
-  size_t candidates = 0;
+  size_t visited = 0;
   uint32_t nextSerial = 1;
   bool stepping = false;
   std::vector<Entry> entries;
@@ -183,9 +183,8 @@ void Physics2D::Step() {
   }
 
   std::vector<PairEvent> begins, stays, ends;
-  size_t candidates = 0;
+  size_t visited = 0;
   auto test = [&](const Entry& x, const Entry& y) {
-    ++candidates;
     if (x.owner == y.owner || (!x.trigger && !y.trigger)) return;
     if (!LayersCollide(w, x.layer, y.layer)) return;
     if (!ShapesOverlap(*x.shape, *y.shape)) return;
@@ -216,7 +215,10 @@ void Physics2D::Step() {
   const size_t n = w.entries.size();
   if (w.mode == BroadPhase::AllPairs) {
     for (size_t i = 0; i < n; ++i) {
-      for (size_t j = i + 1; j < n; ++j) test(w.entries[i], w.entries[j]);
+      for (size_t j = i + 1; j < n; ++j) {
+        ++visited;
+        test(w.entries[i], w.entries[j]);
+      }
     }
   } else if (n > 1) {
     // Sweep along the axis on which the colliders spread more.
@@ -247,12 +249,13 @@ void Physics2D::Step() {
         const Entry& y = w.entries[w.order[j]];
         const Aabb2& by = y.shape->Bounds;
         if (lo(by) > end) break;
+        ++visited;
         if (crossLo(by) > crossHi(bx) || crossLo(bx) > crossHi(by)) continue;
         test(x, y);
       }
     }
   }
-  w.candidates = candidates;
+  w.visited = visited;
 
   for (auto it = w.contacts.begin(); it != w.contacts.end();) {
     auto next = std::next(it);
@@ -315,14 +318,14 @@ BroadPhase Physics2D::GetBroadPhase() { return W().mode; }
 
 size_t Physics2D::ColliderCount() { return W().sim.size(); }
 size_t Physics2D::ContactCount() { return W().contacts.size(); }
-size_t Physics2D::LastCandidateCount() { return W().candidates; }
+size_t Physics2D::LastPairsVisited() { return W().visited; }
 
 void Physics2D::Reset() {
   World& w = W();
   while (!w.contacts.empty()) Physics2DWorld::RemoveContact(w, w.contacts.begin());
   w.layers.fill(AllLayers);
   w.mode = BroadPhase::SortAndSweep;
-  w.candidates = 0;
+  w.visited = 0;
 }
 
 }  // namespace platform

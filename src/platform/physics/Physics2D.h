@@ -55,8 +55,8 @@ class Physics2D {
 
   static size_t ColliderCount();
   static size_t ContactCount();
-  // Pairs the last step tested exactly.
-  static size_t LastCandidateCount();
+  // Pairs the last step's broad phase looked at.
+  static size_t LastPairsVisited();
 
   // Forgets every contact and restores the defaults, without events (tests).
   static void Reset();
