@@ -31,10 +31,10 @@ SDL_FRect UiRect::VisibleCanvas() {
   return {Canvas::VisibleLeft(), 0, Canvas::VisibleWidth(), Canvas::DesignHeight()};
 }
 
-UiRect::Layout UiRect::Resolve() const {
+UiRect::Layout UiRect::Resolve(bool feedback) const {
   Layout parent;
   if (const UiRect* p = ParentRect()) {
-    parent = p->Resolve();
+    parent = p->Resolve(feedback);
   } else {
     SDL_FRect v = VisibleCanvas();
     parent.Min = {v.x, 0};
@@ -51,7 +51,8 @@ UiRect::Layout UiRect::Resolve() const {
                 a0.y + span.y * Pivot.y + AnchoredPosition.y};
   own.Min = {pivot.x - own.Size.x * Pivot.x, pivot.y - own.Size.y * Pivot.y};
   Vector3 ls = GetTransform().LocalScale();
-  Vector2 s{ls.x * feedbackScale_, ls.y * feedbackScale_};
+  float f = feedback ? feedbackScale_ : 1.0f;
+  Vector2 s{ls.x * f, ls.y * f};
   // Parent map after scaling about the pivot: p -> parent(pivot + (p - pivot) * s).
   own.Scale = {parent.Scale.x * s.x, parent.Scale.y * s.y};
   own.Offset = {parent.Scale.x * pivot.x * (1 - s.x) + parent.Offset.x,
@@ -80,7 +81,8 @@ Vector2 UiRect::WindowCenter() const {
 }
 
 bool UiRect::ContainsWindowPoint(Vector2 p) const {
-  SDL_FRect r = WindowRect();
+  Layout l = Resolve(false);
+  SDL_FRect r = Canvas::CanvasToWindow(ToTopLeft(l.ToCanvas(l.Min), l.ToCanvas(l.Min + l.Size)));
   return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h;
 }
 

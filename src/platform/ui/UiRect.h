@@ -33,6 +33,7 @@ class UiRect : public Component {
   Vector2 WindowCenter() const;
   // The scale the element is drawn with: its own and its ancestors' (press feedback included).
   Vector2 DrawScale() const;
+  // Hit tests ignore the press feedback, so a release near the edge of a shrunk button counts.
   bool ContainsWindowPoint(Vector2 windowTopLeft) const;
 
   // The visible canvas in canvas pixels (top-left origin): the parent of top-level elements.
@@ -59,7 +60,7 @@ class UiRect : public Component {
       return {p.x * Scale.x + Offset.x, p.y * Scale.y + Offset.y};
     }
   };
-  Layout Resolve() const;
+  Layout Resolve(bool feedback = true) const;
   SDL_FRect ToTopLeft(Vector2 a, Vector2 b) const;
 
   float feedbackScale_ = 1;
