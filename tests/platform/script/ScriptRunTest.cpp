@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/CoreFixture.h"
+
+namespace platform {
+namespace {
+
+using testing::TempDir;
+
+// One tick every 0.4 s; the first tick turns the child off.
+const char* kTickerScene = R"({"objects": [
+  {"name": "Demo",
+   "components": [{"type": "DemoTicker", "Interval": 0.4, "DegreesPerSecond": 0,
+                   "OnTick": [{"target": "Demo/Child", "method": "SetActive", "arg": false}]}],
+   "children": [{"name": "Child", "transform": {"position": [1, 0, 0]}}]}]})";
+
+std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct RunResult {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the game binary headless on a scene and a script written to a temporary folder.
+class ScriptRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    binary_ = FarmBinary();
+    const char* assets = std::getenv("FARM_ASSETS");
+    if (binary_.empty() || !assets) GTEST_SKIP() << "FARM_BINARY and FARM_ASSETS are set by ctest";
+    assets_ = assets;
+  }
+
+  // FARM_BINARY, else the farm binary at the top of the build folder this test program is in.
+  static std::string FarmBinary() {
+    if (const char* bin = std::getenv("FARM_BINARY")) return bin;
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    auto candidate = self.parent_path().parent_path() / "farm";
+    return !ec && std::filesystem::exists(candidate, ec) ? candidate.string() : std::string();
+  }
+
+  RunResult Run(const std::string& args) {
+    std::string cmd = Quote(binary_) + " --headless --assets " + Quote(assets_) + " --data-dir " +
+                      Quote(dir / "data") + " " + args + " > " + Quote(dir / "out.txt") + " 2> " +
+                      Quote(dir / "err.txt");
+    std::filesystem::create_directories(dir / "data");
+    int status = std::system(cmd.c_str());
+    RunResult r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = ReadAll(dir / "out.txt");
+    r.err = ReadAll(dir / "err.txt");
+    return r;
+  }
+  // The ticker scene and `script`, run for at most `seconds` of game time.
+  RunResult RunScript(const std::string& script, double seconds = 10) {
+    std::string scene = dir.Write("scene.json", kTickerScene);
+    std::string play = dir.Write("play.txt", script);
+    std::ostringstream args;
+    args << "--scene " << Quote(scene) << " --script " << Quote(play) << " --seconds " << seconds;
+    return Run(args.str());
+  }
+
+  TempDir dir;
+  std::string binary_, assets_;
+};
+
+struct PlayCase {
+  const char* name;
+  std::string script;
+  double seconds;
+  int code;
+  std::string stderrPart;  // empty: nothing asked
+};
+void PrintTo(const PlayCase& c, std::ostream* os) { *os << c.name; }
+
+class PlayTest : public ScriptRunTest, public ::testing::WithParamInterface<PlayCase> {};
+
+TEST_P(PlayTest, ExitCodeAndMessage) {
+  const PlayCase& c = GetParam();
+  RunResult r = RunScript(c.script, c.seconds);
+  EXPECT_EQ(r.code, c.code) << r.err;
+  if (!c.stderrPart.empty()) {
+    EXPECT_NE(r.err.find(c.stderrPart), std::string::npos) << r.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, PlayTest,
+    ::testing::Values(
+        PlayCase{"UntilExpectAndQuit",
+                 "until \"tick 1\" 2\nexpect Demo/Child inactive\nexpect Demo active\n"
+                 "expect-log \"tick 1\"\nquit\n",
+                 10, 0, ""},
+        PlayCase{"ExpectFails", "expect Demo/Child inactive\nquit\n", 10, 1,
+                 "play.txt:1: expected 'Demo/Child' inactive, but it is active"},
+        PlayCase{"ExpectOfAMissingObject", "expect Demo/Nobody active\n", 10, 1,
+                 "play.txt:1: expected 'Demo/Nobody' active, but there is no such object"},
+        PlayCase{"ExpectLogFails", "expect-log \"tick 1\"\n", 10, 1,
+                 "play.txt:1: expected a log line with \"tick 1\""},
+        PlayCase{"UntilTimesOut", "wait 0.1\nuntil \"tick 99\" 1\n", 10, 1,
+                 "play.txt:2: \"tick 99\" was not logged in time"},
+        PlayCase{"UntilOnlyCountsLinesAfterThePreviousAction",
+                 "wait 0.6\nuntil \"tick 1\" 1\nquit\n", 10, 1,
+                 "play.txt:2: \"tick 1\" was not logged in time"},
+        PlayCase{"UnfinishedWhenTheSecondsRunOut", "wait 5\nquit\n", 1, 1,
+                 "the script had not finished"},
+        PlayCase{"RepeatRunsTheBlockEachTime",
+                 "repeat 3\n  wait 0.5\nend\nexpect-log \"tick 3\"\nquit\n", 10, 0, ""},
+        PlayCase{"RepeatTwiceIsTooShortForThreeTicks",
+                 "repeat 2\n  wait 0.5\nend\nexpect-log \"tick 3\"\nquit\n", 10, 1,
+                 "play.txt:4: expected a log line with \"tick 3\""},
+        PlayCase{"LoopUntil",
+                 "loop-until \"tick 2\" 5\n  wait 0.1\nend\nexpect-log \"tick 2\"\nquit\n", 10, 0,
+                 ""},
+        PlayCase{"LoopUntilTimesOut", "loop-until \"tick 99\" 1\n  wait 0.1\nend\n", 10, 1,
+                 "play.txt:1: \"tick 99\" was not logged in time"},
+        PlayCase{"BadScriptLine", "wait 1\nwait soon\n", 10, 2, "play.txt:2: usage: wait SECONDS"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BadFlag {
+  const char* name;
+  std::string args;
+  std::string message;
+};
+void PrintTo(const BadFlag& c, std::ostream* os) { *os << c.name; }
+
+class BadFlagTest : public ScriptRunTest, public ::testing::WithParamInterface<BadFlag> {};
+
+TEST_P(BadFlagTest, IsAUsageError) {
+  RunResult r = Run(GetParam().args);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("farm: " + GetParam().message), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("usage: farm"), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, BadFlagTest,
+    ::testing::Values(BadFlag{"Unknown", "--bogus", "unknown option '--bogus'"},
+                      BadFlag{"NegativeSeconds", "--seconds -1", "--seconds needs a number"},
+                      BadFlag{"FractionOfFrames", "--frames 2.5", "--frames needs a whole number"},
+                      BadFlag{"HugeFrames", "--frames 1e300", "--frames needs a whole number"},
+                      BadFlag{"ZeroStep", "--step 0", "--step needs seconds in (0, 1]"},
+                      BadFlag{"NegativeSeed", "--seed -3", "--seed needs a whole number"},
+                      BadFlag{"HugeSeed", "--seed 1e300", "--seed needs a whole number"},
+                      BadFlag{"SetWithoutValue", "--set nokey", "--set needs KEY=VALUE"},
+                      BadFlag{"TinyWindow", "--window 10x10", "--window needs WIDTHxHEIGHT"},
+                      BadFlag{"SceneWithoutFile", "--scene", "--scene needs a file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScriptRunTest, ABadSceneFileNamesFilePointerAndReason) {
+  std::string scene = dir.Write("broken.json", R"({"objects": [{"name": "A",
+    "components": [{"type": "Nope"}]}]})");
+  RunResult r = Run("--scene " + Quote(scene) + " --seconds 1");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find(scene + ": /objects/0/components/0/type: unknown component type 'Nope'"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST_F(ScriptRunTest, AMissingScriptIsALoadError) {
+  std::string scene = dir.Write("scene.json", kTickerScene);
+  RunResult r = Run("--scene " + Quote(scene) + " --script " + Quote(dir / "none.txt"));
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("cannot read the script"), std::string::npos) << r.err;
+}
+
+TEST_F(ScriptRunTest, DumpSceneShowsTheTreeAtTheEnd) {
+  std::string scene = dir.Write("scene.json", kTickerScene);
+  RunResult r = Run("--scene " + Quote(scene) + " --seconds 1 --dump-scene");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("Demo  world(0, 0, 0)  {DemoTicker}\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  Child [inactive]  world(1, 0, 0)"), std::string::npos) << r.out;
+}
+
+TEST_F(ScriptRunTest, ListTypesShowsTheDemoTickerWithItsFields) {
+  RunResult r = Run("--list-types");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("DemoTicker\n  field  Interval: float\n  field  DegreesPerSecond: float\n"
+                       "  field  OnTick: event\n"),
+            std::string::npos)
+      << r.out;
+}
+
+}  // namespace
+}  // namespace platform
