@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
@@ -92,7 +93,7 @@ std::string ParseCommandLine(int argc, char** argv, AppOptions& o, bool& showHel
       if (!value(v) || !number(v, d) || d < 0) return "--seconds needs a number of seconds";
       o.seconds = d;
     } else if (a == "--frames") {
-      if (!value(v) || !number(v, d) || d < 0 || d != static_cast<long>(d)) {
+      if (!value(v) || !number(v, d) || !(d >= 0 && d < 9.0e18) || d != std::floor(d)) {
         return "--frames needs a whole number";
       }
       o.frames = static_cast<long>(d);
@@ -100,7 +101,7 @@ std::string ParseCommandLine(int argc, char** argv, AppOptions& o, bool& showHel
       if (!value(v) || !number(v, d) || d <= 0 || d > 1) return "--step needs seconds in (0, 1]";
       o.step = d;
     } else if (a == "--seed") {
-      if (!value(v) || !number(v, d) || d < 0 || d != static_cast<double>(static_cast<uint64_t>(d))) {
+      if (!value(v) || !number(v, d) || !(d >= 0 && d < 1.8e19) || d != std::floor(d)) {
         return "--seed needs a whole number";
       }
       o.seed = static_cast<uint64_t>(d);

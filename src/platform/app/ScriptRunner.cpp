@@ -1,6 +1,8 @@
 #include "platform/app/ScriptRunner.h"
 
 #include <cctype>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -202,7 +204,7 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& fileName,
     } else if (cmd == "repeat") {
       a.kind = Action::Kind::Repeat;
       double c;
-      if (n != 2 || !ParseNumber(t[1], c) || c < 0 || c != static_cast<int>(c)) {
+      if (n != 2 || !ParseNumber(t[1], c) || !(c >= 0 && c <= INT_MAX) || c != std::floor(c)) {
         return fail("usage: repeat COUNT");
       }
       a.count = static_cast<int>(c);
