@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Schema.h"
@@ -49,7 +50,7 @@ class Collider2D : public Component {
   uint32_t serial_ = 0;  // creation order, for stable pair keys and event order
   uint32_t epoch_ = 0;   // bumps each time it leaves the simulation
   int simIndex_ = -1;
-  uint32_t contacts_ = 0;
+  std::vector<Collider2D*> partners_;  // colliders it is in contact with
   mutable WorldShape outline_;
 };
 

@@ -37,6 +37,12 @@ struct Entry {
   bool trigger;
 };
 
+// A collider's bounds along the sweep axis and across it.
+struct SweepItem {
+  float lo, hi, crossLo, crossHi;
+  uint32_t entry;
+};
+
 struct World {
   World() { layers.fill(Physics2D::AllLayers); }
   std::vector<Collider2D*> sim;
@@ -48,7 +54,7 @@ struct World {
   uint32_t nextSerial = 1;
   bool stepping = false;
   std::vector<Entry> entries;
-  std::vector<uint32_t> order;
+  std::vector<SweepItem> sweep;
 };
 
 World& W() {
@@ -109,10 +115,33 @@ void DeliverAll(Kind kind, std::vector<PairEvent>& events) {
 
 // The colliders' simulation state, kept on the colliders.
 struct Physics2DWorld {
+  static void Link(Collider2D* a, Collider2D* b) {
+    a->partners_.push_back(b);
+    b->partners_.push_back(a);
+  }
+  static void Unlink(Collider2D* a, Collider2D* b) {
+    auto& v = a->partners_;
+    auto it = std::find(v.begin(), v.end(), b);
+    if (it == v.end()) return;
+    *it = v.back();
+    v.pop_back();
+  }
   static void RemoveContact(World& w, std::unordered_map<uint64_t, Contact>::iterator it) {
-    --it->second.a->contacts_;
-    --it->second.b->contacts_;
+    Unlink(it->second.a, it->second.b);
+    Unlink(it->second.b, it->second.a);
     w.contacts.erase(it);
+  }
+  // Removes every contact of `c`, appending each to `ended` when given.
+  static void Drop(World& w, Collider2D& c, std::vector<PairEvent>* ended) {
+    std::vector<Collider2D*> partners = c.partners_;
+    for (Collider2D* p : partners) {
+      uint64_t key =
+          c.serial_ < p->serial_ ? PairKey(c.serial_, p->serial_) : PairKey(p->serial_, c.serial_);
+      auto it = w.contacts.find(key);
+      if (it == w.contacts.end()) continue;
+      if (ended) ended->push_back({key, it->second.a, it->second.b});
+      RemoveContact(w, it);
+    }
   }
 };
 
@@ -142,28 +171,16 @@ void Physics2D::Leave(Collider2D& c) {
 
 void Physics2D::Destroyed(Collider2D& c) {
   World& w = W();
-  if (c.contacts_ == 0) return;
+  if (c.partners_.empty()) return;
   std::vector<PairEvent> ends;
-  for (auto it = w.contacts.begin(); it != w.contacts.end();) {
-    auto next = std::next(it);
-    if (it->second.a == &c || it->second.b == &c) {
-      ends.push_back({it->first, it->second.a, it->second.b});
-      Physics2DWorld::RemoveContact(w, it);
-    }
-    it = next;
-  }
+  Physics2DWorld::Drop(w, c, &ends);
   DeliverAll(Kind::Exit, ends);
 }
 
 void Physics2D::Forget(Collider2D& c) {
   World& w = W();
   if (c.simIndex_ >= 0) Leave(c);
-  if (c.contacts_ == 0) return;
-  for (auto it = w.contacts.begin(); it != w.contacts.end();) {
-    auto next = std::next(it);
-    if (it->second.a == &c || it->second.b == &c) Physics2DWorld::RemoveContact(w, it);
-    it = next;
-  }
+  Physics2DWorld::Drop(w, c, nullptr);
 }
 
 void Physics2D::Step() {
@@ -195,8 +212,7 @@ void Physics2D::Step() {
     auto [it, fresh] = w.contacts.try_emplace(key, Contact{a, b, a->epoch_, b->epoch_, step});
     Contact& ct = it->second;
     if (fresh) {
-      ++a->contacts_;
-      ++b->contacts_;
+      Physics2DWorld::Link(a, b);
       begins.push_back({key, a, b});
       return;
     }
@@ -231,27 +247,25 @@ void Physics2D::Step() {
       syy += double(c.y) * c.y;
     }
     const bool alongX = (sxx - sx * sx / n) >= (syy - sy * sy / n);
-    auto lo = [alongX](const Aabb2& b) { return alongX ? b.Min.x : b.Min.y; };
-    auto hi = [alongX](const Aabb2& b) { return alongX ? b.Max.x : b.Max.y; };
-    auto crossLo = [alongX](const Aabb2& b) { return alongX ? b.Min.y : b.Min.x; };
-    auto crossHi = [alongX](const Aabb2& b) { return alongX ? b.Max.y : b.Max.x; };
-    w.order.resize(n);
-    for (uint32_t i = 0; i < n; ++i) w.order[i] = i;
-    std::sort(w.order.begin(), w.order.end(), [&](uint32_t p, uint32_t q) {
-      float a = lo(w.entries[p].shape->Bounds), b = lo(w.entries[q].shape->Bounds);
-      return a != b ? a < b : w.entries[p].collider->serial_ < w.entries[q].collider->serial_;
+    w.sweep.resize(n);
+    for (uint32_t i = 0; i < n; ++i) {
+      const Aabb2& b = w.entries[i].shape->Bounds;
+      w.sweep[i] = alongX ? SweepItem{b.Min.x, b.Max.x, b.Min.y, b.Max.y, i}
+                          : SweepItem{b.Min.y, b.Max.y, b.Min.x, b.Max.x, i};
+    }
+    // Entries are in simulation order, which changes; ties go by creation for stable results.
+    std::sort(w.sweep.begin(), w.sweep.end(), [&](const SweepItem& p, const SweepItem& q) {
+      if (p.lo != q.lo) return p.lo < q.lo;
+      return w.entries[p.entry].collider->serial_ < w.entries[q.entry].collider->serial_;
     });
     for (size_t i = 0; i < n; ++i) {
-      const Entry& x = w.entries[w.order[i]];
-      const Aabb2& bx = x.shape->Bounds;
-      const float end = hi(bx);
+      const SweepItem x = w.sweep[i];
       for (size_t j = i + 1; j < n; ++j) {
-        const Entry& y = w.entries[w.order[j]];
-        const Aabb2& by = y.shape->Bounds;
-        if (lo(by) > end) break;
+        const SweepItem& y = w.sweep[j];
+        if (y.lo > x.hi) break;
         ++visited;
-        if (crossLo(by) > crossHi(bx) || crossLo(bx) > crossHi(by)) continue;
-        test(x, y);
+        if (y.crossLo > x.crossHi || x.crossLo > y.crossHi) continue;
+        test(w.entries[x.entry], w.entries[y.entry]);
       }
     }
   }
