@@ -36,15 +36,26 @@ class GameManager : public Singleton<GameManager> {
   void PlaySecondSound(const std::string& soundName);
   void PlaySecondSound(SoundType type, const std::string& soundName);
   void StopSecondSound(SoundType type);
-  void PlaySoundWithDelay(SoundType type, const std::string& soundName, int sourceIndex, float delay);
+  void PlaySoundWithDelay(SoundType type, const std::string& soundName, int sourceIndex,
+                          float delay);
   void PlayAndRepeatSound(SoundType type, const std::string& soundName, int sourceIndex,
                           float delay, int repeat);
   // Plays "ExitButton" and quits at once.
   void Exit();
 
+  void Awake() override;
+  void Start() override;
+
   static void Describe(Schema<GameManager>& s);
 
  private:
+  // The sound manager to forward to: the reference, else the one in the scene.
+  SoundManager* Sounds();
+  // Event-list forms of the static block operations.
+  void BlockInputCall() { BlockInput(); }
+  void UnblockInputCall() { UnblockInput(); }
+  void BlockInputForTimeCall(float seconds) { BlockInputForTime(seconds); }
+  void SetBlock(bool blocked);
   Routine TimedBlock(float seconds);
   Routine DelayedSound(SoundType type, std::string soundName, int sourceIndex, float delay);
   Routine RepeatedSound(SoundType type, std::string soundName, int sourceIndex, float delay,

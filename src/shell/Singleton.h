@@ -8,12 +8,24 @@ namespace farm {
 template <typename T>
 class Singleton : public Component {
  public:
-  // The recorded instance; else the first active one in the scene; else a new scene object named
-  // after the type with a T added.
+  // The recorded instance; else the first active one in the scene (or, while the scene comes to
+  // life, the first one whose object is set active); else a new scene object named after the
+  // type with a T added.
   static T& Instance() {
     if (T* t = instance_.Get()) return *t;
     Scene* scene = Scene::Current();
-    if (T* found = scene->FindObjectOfType<T>()) {
+    T* found = scene->FindObjectOfType<T>();
+    // While the scene comes to life, objects further on are not active yet: take one that
+    // will be.
+    if (!found) {
+      for (T* t : scene->FindObjectsOfType<T>(true)) {
+        if (WillBeActive(t->Owner())) {
+          found = t;
+          break;
+        }
+      }
+    }
+    if (found) {
       instance_ = Handle<T>(found);
       return *found;
     }
@@ -42,6 +54,12 @@ class Singleton : public Component {
   bool IsTheInstance() const { return instance_.Get() == static_cast<const T*>(this); }
 
  private:
+  static bool WillBeActive(const GameObject& go) {
+    for (const GameObject* g = &go; g; g = g->Parent()) {
+      if (!g->ActiveSelf() || g->IsDestroyed()) return false;
+    }
+    return true;
+  }
   static inline Handle<T> instance_;
 };
 

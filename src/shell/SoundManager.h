@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct SoundHolder {
 // repeat (looping) channel and the effect channels.
 class SoundManager : public Component {
  public:
+  using ClipPtr = std::shared_ptr<platform::AudioClip>;
+
   Handle<platform::AudioSource> BackgroundAudio;
   Handle<platform::AudioSource> RepeatAudioSource;
   std::vector<Handle<platform::AudioSource>> AudioSources;
@@ -31,15 +34,35 @@ class SoundManager : public Component {
   std::vector<SoundHolder> Holders;
 
   void Awake() override;
+  // Builds the clip maps and loads the holders (once; later calls do nothing).
   void Init();
   void LoadHolders();
+  // The clip at "<path>/<folder>/<soundName>", or null.
+  static ClipPtr LoadSound(const std::string& path, const std::string& folder,
+                           const std::string& soundName);
+  // Starts `clip` on `source`, cutting what it played; a null clip changes nothing.
+  static void SetAndPlay(platform::AudioSource* source, const ClipPtr& clip);
+
+  // Background plays on the background channel, Random a random Random clip there; UI and Farm
+  // on effect channel `sourceIndex`, or the repeat channel for -1.
   void Play(SoundType type, const std::string& soundName, int sourceIndex);
+  // Stops a channel and clears its clip. Random does nothing (stop Background instead).
   void Stop(SoundType type, int sourceIndex);
+
+  // The loaded clip of that type and name, or null.
+  ClipPtr Clip(SoundType type, const std::string& soundName) const;
+  size_t ClipCount(SoundType type) const;
 
   static void Describe(Schema<SoundManager>& s);
 
  private:
-  std::map<SoundType, std::map<std::string, platform::AudioClip*>> clips_;
+  // Effect channel `index`, or the repeat channel for -1 when `allowRepeat`; null (logged)
+  // when there is no such channel.
+  platform::AudioSource* EffectChannel(SoundType type, int index, bool allowRepeat) const;
+  platform::AudioSource* Channel(const Handle<platform::AudioSource>& handle,
+                                 const char* what) const;
+
+  std::map<SoundType, std::map<std::string, ClipPtr>> clips_;
   bool initialised_ = false;
 };
 

@@ -1,0 +1,64 @@
+#include "shell/CameraManager.h"
+
+#include "platform/render/Camera.h"
+
+namespace farm {
+
+FARM_REGISTER_COMPONENT(CameraManager);
+
+void CameraManager::Describe(Schema<CameraManager>& s) {
+  s.Field("Speed", &CameraManager::Speed)
+      .Field("SceneCameraPosition", &CameraManager::SceneCameraPosition)
+      .Field("MenuCameraPosition", &CameraManager::MenuCameraPosition)
+      .Method("SetSceneCamera", &CameraManager::SetSceneCameraCall)
+      .Method("SetMenuCamera", &CameraManager::SetMenuCameraCall)
+      .Method("MoveCamera", &CameraManager::MoveCameraCall)
+      .Method("MoveToStart", &CameraManager::MoveToStartCall);
+}
+
+void CameraManager::Start() { CameraTransform(); }
+
+platform::Transform* CameraManager::CameraTransform() {
+  if (platform::Transform* t = _transform.Get()) return t;
+  platform::Camera* camera = platform::Camera::Main();
+  if (!camera) {
+    LogWarning("CameraManager: no main camera");
+    return nullptr;
+  }
+  _camera = Handle<platform::Camera>(camera);
+  _transform = Handle<platform::Transform>(&camera->GetTransform());
+  return _transform.Get();
+}
+
+void CameraManager::SetSceneCamera(Action /*action*/) {
+  StopAllRoutines();
+  if (platform::Transform* t = CameraTransform()) t->SetPosition(SceneCameraPosition);
+}
+
+void CameraManager::SetMenuCamera(Action /*action*/) {
+  if (platform::Transform* t = CameraTransform()) t->SetPosition(MenuCameraPosition);
+}
+
+void CameraManager::MoveCamera(const Vector3& position, Action action) {
+  _movePosition = position;
+  StartRoutine(Move(std::move(action)));
+}
+
+void CameraManager::MoveToStart(Action action) { MoveCamera({0, 0, -10}, std::move(action)); }
+
+Routine CameraManager::Move(Action action) {
+  while (true) {
+    platform::Transform* t = CameraTransform();
+    if (!t) co_return;
+    Vector3 next = Vector3::MoveTowards(t->Position(), _movePosition, Speed * Time::DeltaTime());
+    t->SetPosition(next);
+    if (Vector3::Distance(next, _movePosition) < 0.01f) {
+      if (action) action();
+      co_return;
+    }
+    Seconds lastFrame(Time::DeltaTime());
+    co_await lastFrame;
+  }
+}
+
+}  // namespace farm

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include "ShellFixture.h"
+#include "shell/BorderFit.h"
+#include "shell/CameraManager.h"
+#include "shell/GameManager.h"
+#include "shell/GeneralSettings.h"
+
+namespace farm {
+namespace {
+
+using testing::LogLines;
+using testing::ShellTest;
+
+class ScreenFitTest : public ShellTest {
+ protected:
+  void SetUp() override { GoLive(); }
+
+  BorderFit* MakeFit(const std::string& name, TextAnchor anchor, float multiplier = 1,
+                     Vector3 start = {5, 2, 3}) {
+    GameObject* g = Make(name, nullptr, false);
+    g->GetTransform().SetPosition(start);
+    auto* fit = g->AddComponent<BorderFit>();
+    fit->Anchor = anchor;
+    fit->Multiplier = multiplier;
+    g->SetActive(true);
+    return fit;
+  }
+};
+
+// ScreenDifference for a camera of view half-height 1 on screens of several shapes.
+struct ScreenCase {
+  const char* name;
+  int width, height;
+  float cameraX;
+  float expected;
+};
+
+class ScreenDifferenceTest : public ScreenFitTest,
+                             public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(ScreenDifferenceTest, FirstBorderFitSetsIt) {
+  const ScreenCase& c = GetParam();
+  Camera::SetScreenSize(c.width, c.height);
+  MakeCamera(c.cameraX);
+  MakeFit("Edge", TextAnchor::MiddleLeft);
+  EXPECT_NEAR(GeneralSettings::ScreenDifference, c.expected, 1e-3);
+}
+
+TEST_P(ScreenDifferenceTest, GameManagerSetsItBeforeAnyBorderFit) {
+  const ScreenCase& c = GetParam();
+  Camera::SetScreenSize(c.width, c.height);
+  MakeCamera(c.cameraX);
+  Make("GameManager")->AddComponent<GameManager>();
+  EXPECT_NEAR(GeneralSettings::ScreenDifference, c.expected, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ScreenDifferenceTest,
+    ::testing::Values(ScreenCase{"Reference", 1780, 1000, 0, 1.0f},
+                      ScreenCase{"Wide16by9", 1920, 1080, 0, (16.0f / 9.0f) / 1.78f},
+                      ScreenCase{"Tablet4by3", 1440, 1080, 0, (4.0f / 3.0f) / 1.78f},
+                      ScreenCase{"CameraAwayFromZero", 1440, 1080, 7.5f, (4.0f / 3.0f) / 1.78f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScreenFitTest, GameManagerMeasuresOnItsFirstFrameWhenTheCameraWakesLater) {
+  Camera::SetScreenSize(1440, 1080);
+  Make("GameManager")->AddComponent<GameManager>();
+  EXPECT_FLOAT_EQ(GeneralSettings::ScreenDifference, 1.0f) << "no camera yet";
+  MakeCamera();
+  Frame();
+  EXPECT_NEAR(GeneralSettings::ScreenDifference, 0.749f, 1e-3);
+}
+
+TEST_F(ScreenFitTest, GameManagerLeavesAFactorSetByBorderFit) {
+  Camera::SetScreenSize(1440, 1080);
+  MakeCamera();
+  BorderFit* fit = MakeFit("Edge", TextAnchor::MiddleLeft);
+  (void)fit;
+  float measured = GeneralSettings::ScreenDifference;
+  Camera::SetScreenSize(1920, 1080);
+  Make("GameManager")->AddComponent<GameManager>();
+  Frame();
+  EXPECT_FLOAT_EQ(GeneralSettings::ScreenDifference, measured);
+}
+
+// Where a BorderFit ends on a 16:9 screen (left edge at -16/9) with a camera at x 0.
+struct FitCase {
+  const char* name;
+  TextAnchor anchor;
+  float multiplier;
+  float x;
+};
+
+class BorderFitPlaceTest : public ScreenFitTest, public ::testing::WithParamInterface<FitCase> {};
+
+TEST_P(BorderFitPlaceTest, MovesToTheEdgeKeepingYAndZ) {
+  const FitCase& c = GetParam();
+  MakeCamera();
+  BorderFit* fit = MakeFit("Edge", c.anchor, c.multiplier);
+  Vector3 p = fit->GetTransform().Position();
+  EXPECT_NEAR(p.x, c.x, 1e-4);
+  EXPECT_FLOAT_EQ(p.y, 2);
+  EXPECT_FLOAT_EQ(p.z, 3);
+}
+
+constexpr float kEdge = -16.0f / 9.0f;
+INSTANTIATE_TEST_SUITE_P(
+    Anchors, BorderFitPlaceTest,
+    ::testing::Values(FitCase{"Left", TextAnchor::MiddleLeft, 1, kEdge},
+                      FitCase{"Right", TextAnchor::MiddleRight, 1, -kEdge},
+                      FitCase{"OtherAnchorsPinRight", TextAnchor::UpperLeft, 1, -kEdge},
+                      FitCase{"RightMultiplier2", TextAnchor::MiddleRight, 2, -kEdge + 1.78f},
+                      FitCase{"LeftMultiplier2", TextAnchor::MiddleLeft, 2, kEdge + 1.78f},
+                      FitCase{"MultiplierBelow1Ignored", TextAnchor::MiddleLeft, 0.5f, kEdge}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScreenFitTest, FirstBorderFitMeasuresForAll) {
+  Camera* camera = MakeCamera();
+  MakeFit("First", TextAnchor::MiddleLeft);
+  float first = BorderFit::PositionX;
+  EXPECT_NEAR(first, kEdge, 1e-4);
+  float factor = GeneralSettings::ScreenDifference;
+  // Later ones reuse the edge even when the camera has moved, and leave the factor alone.
+  camera->GetTransform().SetPosition({20, 0, -10});
+  Camera::SetScreenSize(1440, 1080);
+  BorderFit* later = MakeFit("Later", TextAnchor::MiddleLeft);
+  EXPECT_FLOAT_EQ(BorderFit::PositionX, first);
+  EXPECT_FLOAT_EQ(GeneralSettings::ScreenDifference, factor);
+  EXPECT_NEAR(later->GetTransform().Position().x, kEdge, 1e-4);
+}
+
+TEST_F(ScreenFitTest, BorderFitPlacesAgainOnEachActivation) {
+  MakeCamera();
+  BorderFit* fit = MakeFit("Edge", TextAnchor::MiddleRight);
+  fit->GetTransform().SetPosition({0, 1, 0});
+  fit->Owner().SetActive(false);
+  fit->Owner().SetActive(true);
+  EXPECT_NEAR(fit->GetTransform().Position().x, -kEdge, 1e-4);
+}
+
+TEST_F(ScreenFitTest, BorderFitWithoutACameraWarnsAndLeavesTheFactor) {
+  LogLines log;
+  MakeFit("Edge", TextAnchor::MiddleLeft);
+  EXPECT_TRUE(log.Has("no main camera", LogLevel::Warning));
+  EXPECT_FLOAT_EQ(BorderFit::PositionX, 0);
+  EXPECT_FLOAT_EQ(GeneralSettings::ScreenDifference, 1.0f);
+}
+
+TEST_F(ScreenFitTest, BorderAutoPinsToAnEdgeOnItsFirstFrame) {
+  MakeCamera();
+  struct Case {
+    bool left;
+    float add;
+    float x;
+  };
+  for (Case c : {Case{true, 0, kEdge}, Case{false, 0, -kEdge}, Case{true, 0.5f, kEdge + 0.5f},
+                 Case{false, -0.25f, -kEdge - 0.25f}}) {
+    GameObject* g = Make("Auto", nullptr, false);
+    g->GetTransform().SetPosition({9, 4, 1});
+    auto* a = g->AddComponent<BorderAuto>();
+    a->m_isLeft = c.left;
+    a->m_addPosX = c.add;
+    g->SetActive(true);
+    EXPECT_FLOAT_EQ(g->GetTransform().Position().x, 9) << "waits for its first frame";
+    Frame();
+    Vector3 p = g->GetTransform().Position();
+    EXPECT_NEAR(p.x, c.x, 1e-4) << c.left << " " << c.add;
+    EXPECT_FLOAT_EQ(p.y, 4);
+    EXPECT_FLOAT_EQ(p.z, 1);
+  }
+}
+
+// --- Camera manager ---
+
+class CameraManagerTest : public ScreenFitTest {
+ protected:
+  void SetUp() override {
+    ScreenFitTest::SetUp();
+    camera = MakeCamera();
+    GameObject* g = Make("CameraManager", nullptr, false);
+    cm = g->AddComponent<CameraManager>();
+    cm->SceneCameraPosition = {0, 0, -10};
+    cm->MenuCameraPosition = {30, 0, -10};
+    g->SetActive(true);
+    Frame();
+  }
+  Vector3 CameraAt() const { return camera->GetTransform().Position(); }
+  Camera* camera = nullptr;
+  CameraManager* cm = nullptr;
+};
+
+TEST_F(CameraManagerTest, SetPositionsPlaceTheCameraAtOnce) {
+  cm->SetMenuCamera();
+  EXPECT_EQ(CameraAt(), (Vector3{30, 0, -10}));
+  cm->SetSceneCamera();
+  EXPECT_EQ(CameraAt(), (Vector3{0, 0, -10}));
+}
+
+TEST_F(CameraManagerTest, SetPositionsDoNotRunTheirAction) {
+  int runs = 0;
+  cm->SetMenuCamera([&runs] { ++runs; });
+  cm->SetSceneCamera([&runs] { ++runs; });
+  Frames(5);
+  EXPECT_EQ(runs, 0);
+}
+
+TEST_F(CameraManagerTest, MoveStepsAtSpeedWithoutOvershootAndRunsTheAction) {
+  int arrived = 0;
+  cm->Speed = 10;
+  cm->MoveCamera({3, 0, -10}, [&arrived] { ++arrived; });
+  // The first step happens at once, with the last frame's time.
+  float afterStart = CameraAt().x;
+  EXPECT_NEAR(afterStart, 10 * Time::DeltaTime(), 1e-4);
+  float last = afterStart;
+  for (int i = 0; i < 40 && !arrived; ++i) {
+    Frame(0.05);
+    EXPECT_LE(CameraAt().x, 3 + 1e-5f);
+    EXPECT_GE(CameraAt().x, last);
+    last = CameraAt().x;
+  }
+  EXPECT_EQ(arrived, 1);
+  EXPECT_NEAR(CameraAt().x, 3, 0.01);
+  EXPECT_EQ(cm->RoutineCount(), 0u);
+  Frames(3);
+  EXPECT_EQ(arrived, 1);
+}
+
+TEST_F(CameraManagerTest, SetSceneCameraStopsAMoveButSetMenuCameraDoesNot) {
+  cm->MoveCamera({5, 0, -10});
+  cm->SetMenuCamera();
+  EXPECT_EQ(cm->RoutineCount(), 1u);
+  cm->SetSceneCamera();
+  EXPECT_EQ(cm->RoutineCount(), 0u);
+  Frames(10, 0.05);
+  EXPECT_EQ(CameraAt(), (Vector3{0, 0, -10}));
+}
+
+TEST_F(CameraManagerTest, MoveToStartGoesToTheOrigin) {
+  cm->SetMenuCamera();
+  bool done = false;
+  cm->MoveToStart([&done] { done = true; });
+  for (int i = 0; i < 200 && !done; ++i) Frame(0.05);
+  EXPECT_TRUE(done);
+  EXPECT_NEAR(Vector3::Distance(CameraAt(), {0, 0, -10}), 0, 0.01);
+}
+
+}  // namespace
+}  // namespace farm
