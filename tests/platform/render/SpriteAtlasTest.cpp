@@ -1,0 +1,92 @@
+#include <string>
+
+#include "RenderFixture.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/render/SpriteMask.h"
+
+namespace platform::testing {
+namespace {
+
+using SpriteAtlasTest = RenderFixture;
+
+TEST_F(SpriteAtlasTest, ManifestGivesRectsPivotsAndSequences) {
+  const SpriteAtlas& atlas = SpriteAtlas::Instance();
+  const Sprite* tall = atlas.Find("tall");
+  ASSERT_NE(tall, nullptr);
+  EXPECT_EQ(tall->Rect.x, 48);
+  EXPECT_EQ(tall->Rect.h, 16);
+  EXPECT_EQ(tall->Pivot.y, 0);
+  EXPECT_NEAR(tall->Size().y, 2, 1e-6);
+  EXPECT_EQ(atlas.Find("other")->Pivot.x, 0.5f) << "the pivot defaults to the centre";
+  EXPECT_EQ(atlas.Find("carrots/none"), nullptr);
+  ASSERT_NE(atlas.Sequence("colours"), nullptr);
+  EXPECT_EQ(*atlas.Sequence("colours"), (std::vector<std::string>{"red", "green", "blue"}));
+  EXPECT_EQ(atlas.Sequence("red"), nullptr);
+}
+
+TEST_F(SpriteAtlasTest, EachPageIsLoadedOnceWhenFirstDrawn) {
+  EXPECT_EQ(SpriteAtlas::Instance().LoadedPageCount(), 0u);
+  AddSprite("A", "red");
+  AddSprite("B", "green");
+  system_->RenderFrame(false);
+  EXPECT_EQ(SpriteAtlas::Instance().LoadedPageCount(), 1u);
+  AddSprite("C", "other");
+  system_->RenderFrame(false);
+  EXPECT_EQ(SpriteAtlas::Instance().LoadedPageCount(), 2u);
+}
+
+TEST_F(SpriteAtlasTest, BrokenManifestsAreRefusedAndKeepTheOldOne) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"not json", "not valid JSON"},
+      {R"({"ppu": 0, "sprites": {}})", "/ppu"},
+      {R"({"ppu": 8})", "/sprites"},
+      {R"({"sprites": {"a": {"rect": [0, 0, 1, 1]}}})", "/sprites/a/image"},
+      {R"({"sprites": {"a": {"image": "p.png", "rect": [0, 0, -1, 1]}}})", "/sprites/a/rect"},
+      {R"({"sprites": {"a": {"image": "p.png", "rect": [0, 0, 1, 1], "pivot": [0]}}})",
+       "/sprites/a/pivot"},
+      {R"({"sprites": {"a": {"image": "p.png", "rect": [0, 0, 1, 1]}}, "sequences": {"s": ["b"]}})",
+       "/sequences/s"},
+  };
+  for (auto [text, where] : cases) {
+    SCOPED_TRACE(text);
+    std::string error;
+    EXPECT_FALSE(SpriteAtlas::Instance().LoadText(text, "bad.json", error));
+    EXPECT_NE(error.find("bad.json"), std::string::npos) << error;
+    EXPECT_NE(error.find(where), std::string::npos) << error;
+    EXPECT_NE(SpriteAtlas::Instance().Find("red"), nullptr);
+  }
+}
+
+TEST_F(SpriteAtlasTest, SceneFilesNameSpritesAndAMissingOneFailsTheLoad) {
+  std::vector<LoadError> errors;
+  ASSERT_TRUE(SceneLoader::LoadText(*scene_, R"({"objects": [
+      {"name": "Mole", "components": [
+        {"type": "SpriteRenderer", "Sprite": "tall", "FlipX": true, "Color": "#ff000080",
+         "MaskInteraction": "VisibleInsideMask"}]},
+      {"name": "Empty", "components": [{"type": "SpriteRenderer", "Sprite": null}]}]})",
+                                    "good.json", errors))
+      << SceneLoader::FormatErrors(errors);
+  auto* mole = scene_->Find("Mole")->GetComponent<SpriteRenderer>();
+  EXPECT_EQ(mole->Sprite.Name(), "tall");
+  EXPECT_TRUE(mole->FlipX);
+  EXPECT_NEAR(mole->Color.a, 128 / 255.0f, 1e-6);
+  EXPECT_EQ(mole->MaskInteraction, SpriteMaskInteraction::VisibleInsideMask);
+  EXPECT_FALSE(scene_->Find("Empty")->GetComponent<SpriteRenderer>()->Sprite);
+
+  // A copy keeps the sprite.
+  GameObject* copy = scene_->Instantiate(*scene_->Find("Mole"));
+  EXPECT_EQ(copy->GetComponent<SpriteRenderer>()->Sprite.Name(), "tall");
+
+  errors.clear();
+  EXPECT_FALSE(SceneLoader::LoadText(*scene_, R"({"objects": [
+      {"name": "Bad", "components": [{"type": "SpriteRenderer", "Sprite": "carrots/no_such"}]}]})",
+                                     "bad.json", errors));
+  std::string text = SceneLoader::FormatErrors(errors);
+  EXPECT_NE(text.find("carrots/no_such"), std::string::npos) << text;
+  EXPECT_NE(text.find("bad.json"), std::string::npos) << text;
+  EXPECT_NE(text.find("/components/0/Sprite"), std::string::npos) << text;
+  EXPECT_EQ(scene_->Find("Bad"), nullptr);
+}
+
+}  // namespace
+}  // namespace platform::testing
