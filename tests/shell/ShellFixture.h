@@ -6,7 +6,9 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
@@ -195,3 +197,12 @@ class ShellTest : public ::testing::Test {
 };
 
 }  // namespace farm::testing
+
+namespace farm {
+namespace {
+// Test-case records print as their name in failure messages.
+template <typename T>
+requires requires(const T& t) { std::string_view(t.name); }
+std::ostream& operator<<(std::ostream& o, const T& c) { return o << c.name; }
+}  // namespace
+}  // namespace farm
