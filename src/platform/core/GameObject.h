@@ -112,6 +112,7 @@ class GameObject : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool destroyQueued_ = false;
+  bool tornDown_ = false;  // destroy callbacks done; leaves the tree at the end of the batch
   Transform* transform_ = nullptr;
   GameObject* parent_ = nullptr;
   Scene* scene_ = nullptr;

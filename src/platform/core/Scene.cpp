@@ -1,6 +1,7 @@
 #include "platform/core/Scene.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -156,6 +157,7 @@ void Scene::Destroy(Component* component) {
   componentDestroyQueue_.emplace_back(component);
 }
 
+// The destroy callbacks of a subtree; RemoveObjects then takes it out of the tree.
 void Scene::DestroyNow(GameObject* object) {
   if (object->activeInHierarchy_) object->Deactivate();
   // OnDestroy for every component that woke, children first.
@@ -164,6 +166,8 @@ void Scene::DestroyNow(GameObject* object) {
   while (!stack.empty()) {
     GameObject* g = stack.back();
     stack.pop_back();
+    if (g != object && g->tornDown_) continue;  // destroyed earlier in this batch
+    g->tornDown_ = true;
     for (auto& c : g->components_) {
       if (c->awoken_) awoken.push_back(c.get());
       c->StopAllRoutines();
@@ -174,8 +178,29 @@ void Scene::DestroyNow(GameObject* object) {
     Component* c = *it;
     Engine::Guard(c, "OnDestroy", [c] { c->OnDestroy(); });
   }
-  std::unique_ptr<GameObject> owned;
-  object->DetachFromParent(owned);
+}
+
+// Takes destroyed objects out of their lists, one pass a list, and deletes them.
+void Scene::RemoveObjects(const std::vector<GameObject*>& batch) {
+  if (batch.empty()) return;
+  std::unordered_set<const GameObject*> doomed(batch.begin(), batch.end());
+  std::unordered_set<std::vector<std::unique_ptr<GameObject>>*> lists;
+  for (GameObject* g : batch) {
+    if (g->parent_) {
+      lists.insert(&g->parent_->children_);
+    } else if (g->scene_) {
+      lists.insert(&g->scene_->roots_);
+    }
+  }
+  std::vector<std::unique_ptr<GameObject>> owned;
+  for (auto* list : lists) {
+    for (auto& p : *list) {
+      if (doomed.count(p.get())) owned.push_back(std::move(p));
+    }
+    std::erase_if(*list, [](const std::unique_ptr<GameObject>& p) { return !p; });
+  }
+  for (auto& g : owned) g->parent_ = nullptr;
+  owned.clear();
 }
 
 void Scene::FlushDestroys() {
@@ -198,9 +223,14 @@ void Scene::FlushDestroys() {
     }
     auto objs = std::move(destroyQueue_);
     destroyQueue_.clear();
+    std::vector<GameObject*> batch;
     for (auto& h : objs) {
-      if (GameObject* g = h.Get()) DestroyNow(g);
+      GameObject* g = h.Get();
+      if (!g || g->tornDown_) continue;  // gone, or inside an object destroyed before
+      DestroyNow(g);
+      batch.push_back(g);
     }
+    RemoveObjects(batch);
   }
 }
 

@@ -83,6 +83,7 @@ class Scene {
   void RunTimers();
   void FlushDestroys();
   void DestroyNow(GameObject* object);
+  void RemoveObjects(const std::vector<GameObject*>& batch);
   struct ClonePair {
     const Component* src;
     Component* dst;
