@@ -346,6 +346,42 @@ TEST_F(LifecycleTest, DestroyTakesChildrenAndCallsOnDestroyOnlyAfterAwake) {
   EXPECT_EQ(JournalOf("Root.O"), (Strings{"Root.OnDisable", "Root.OnDestroy"}));
 }
 
+TEST_F(LifecycleTest, DestroyingAnObjectAndItsParentInOneFrameCallsOnDestroyOnce) {
+  for (bool childFirst : {true, false}) {
+    Journal().clear();
+    GoLive();
+    GameObject* root = Make("Root");
+    root->AddComponent<Probe>();
+    GameObject* kid = MakeProbe("Kid", root)->GetGameObject();
+    Handle<GameObject> hr(root), hk(kid);
+    if (childFirst) {
+      Destroy(kid);
+      Destroy(root);
+    } else {
+      Destroy(root);
+      Destroy(kid);
+    }
+    Frame();
+    EXPECT_FALSE(hr);
+    EXPECT_FALSE(hk);
+    EXPECT_EQ(JournalOf("Kid.OnDestroy"), (Strings{"Kid.OnDestroy"})) << childFirst;
+    EXPECT_EQ(JournalOf("Root.OnDestroy"), (Strings{"Root.OnDestroy"})) << childFirst;
+  }
+}
+
+TEST_F(LifecycleTest, DestroyingManySiblingsKeepsTheOthersInOrder) {
+  GoLive();
+  GameObject* list = Make("List");
+  for (int i = 0; i < 6; ++i) Make("Item" + std::to_string(i), list);
+  Destroy(list->Child(1));
+  Destroy(list->Child(4));
+  Destroy(list->Child(2));
+  Frame();
+  Strings names;
+  for (auto& c : list->Children()) names.push_back(c->Name);
+  EXPECT_EQ(names, (Strings{"Item0", "Item3", "Item5"}));
+}
+
 TEST_F(LifecycleTest, DestroyWithDelayWaitsScaledSeconds) {
   Probe* p = MakeProbe("P");
   GoLive();
