@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -137,5 +138,12 @@ class PointerFixture : public ::testing::Test {
   std::vector<PointerEventData> records;
   std::string oldRoot;
 };
+
+namespace {
+// Table cases print as their names in test output.
+template <typename Case>
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+}  // namespace
 
 }  // namespace platform::testing

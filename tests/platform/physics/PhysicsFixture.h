@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,5 +72,12 @@ class PhysicsFixture : public ::testing::Test {
   Scene scene;
   std::vector<std::string> log;
 };
+
+namespace {
+// Table cases print as their names in test output.
+template <typename Case>
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+}  // namespace
 
 }  // namespace platform::testing
