@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 
 #include "ShellFixture.h"
@@ -322,10 +323,19 @@ TEST_F(ShellTest, FrameTimeIsSmoothedFromUnscaledTime) {
 
 // --- Registration ---
 
+// FARM_BINARY, else the farm binary at the top of the build folder this test program is in.
+std::string FarmBinary() {
+  if (const char* bin = std::getenv("FARM_BINARY")) return bin;
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  auto candidate = self.parent_path().parent_path() / "farm";
+  return !ec && std::filesystem::exists(candidate, ec) ? candidate.string() : std::string();
+}
+
 TEST(ShellTypesTest, FarmListsEveryShellComponent) {
-  const char* binary = std::getenv("FARM_BINARY");
-  if (!binary) GTEST_SKIP() << "FARM_BINARY not set";
-  std::string command = std::string(binary) + " --list-types 2>/dev/null";
+  std::string binary = FarmBinary();
+  if (binary.empty()) GTEST_SKIP() << "no farm binary beside the tests";
+  std::string command = "'" + binary + "' --list-types 2>/dev/null";
   FILE* pipe = ::popen(command.c_str(), "r");
   ASSERT_TRUE(pipe);
   std::string out;
