@@ -98,6 +98,8 @@ void AudioSystem::SetPaused(bool paused) {
   paused_ = paused;
   if (!open_) return;
   if (paused) {
+    // The mixer stores the pause time as its paused flag, so a pause at tick 0 would not hold.
+    while (SDL_GetTicks() == 0) SDL_Delay(1);
     Mix_Pause(-1);
     Mix_PauseMusic();
   } else {

@@ -66,6 +66,7 @@ const char* kSettings = R"({
 class AudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);  // never a real device in tests
     ASSERT_TRUE(Settings::Instance().LoadFromTexts({{"audio", kSettings}}));
     previousRoot_ = AssetRoot();
     SetAssetRoot(dir_.Path());

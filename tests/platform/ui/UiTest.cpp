@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -423,6 +425,7 @@ class UiTextTest : public UiTest {
     SetAssetRoot(dir_.Path());
     Fonts::Instance().Clear();
     Fonts::Instance().SetFontFile("fonts/Quicksand-Bold.ttf");
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);  // no display needed
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     window_ = SDL_CreateWindow("ui", 0, 0, 1920, 1080, SDL_WINDOW_HIDDEN);
     ASSERT_TRUE(window_) << SDL_GetError();
