@@ -35,7 +35,7 @@ namespace {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-constexpr int kSpriteSize = 64;  // pixels on the page; 540 a world unit, as the game's art
+constexpr int kSpriteSize = 48;  // pixels on the page; 540 a world unit, as the game's art
 constexpr float kPpu = 540;
 const char* kNames[] = {"a", "b", "c", "d"};
 
@@ -256,14 +256,17 @@ void GeometryFrames(benchmark::State& state, Motion motion) {
 // Collects mean frame times by name for the closing table.
 class TableReporter : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> ms;
+  std::map<std::string, double> ms, cpuMs;
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
+    // The median of repetitions when there are some, else the single run.
     for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
-        ms[r.benchmark_name()] = r.GetAdjustedRealTime() *
-                                 benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
-                                 benchmark::GetTimeUnitMultiplier(r.time_unit);
+      bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (median || (r.run_type == Run::RT_Iteration && r.repetitions <= 1)) {
+        double toMs = benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
+                      benchmark::GetTimeUnitMultiplier(r.time_unit);
+        ms[r.run_name.str()] = r.GetAdjustedRealTime() * toMs;
+        cpuMs[r.run_name.str()] = r.GetAdjustedCPUTime() * toMs;
       }
     }
   }
@@ -357,21 +360,26 @@ int main(int argc, char** argv) {
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\nms per frame at %dx%d; ratio = engine / bare SDL (target <= 1.25)\n", kWidth,
-              kHeight);
-  std::printf("%-8s %-8s %9s %9s %9s %13s %15s\n", "sprites", "motion", "engine", "CopyEx",
-              "Geometry", "eng/CopyEx", "eng/Geometry");
-  for (int n : sizes) {
-    for (const char* m : {"still", "turning"}) {
-      auto get = [&](const char* kind) {
-        auto it =
-            reporter.ms.find(std::string(kind) + "/" + m + "/" + std::to_string(n) + "/real_time");
-        return it == reporter.ms.end() ? 0.0 : it->second;
-      };
-      double e = get("Engine"), c = get("CopyEx"), g = get("Geometry");
-      if (e <= 0) continue;
-      std::printf("%-8d %-8s %9.3f %9.3f %9.3f %13.2f %15.2f\n", n, m, e, c, g, c > 0 ? e / c : 0,
-                  g > 0 ? e / g : 0);
+  // Wall time is the frame as a player waits for it (the rasteriser's threads included); CPU time
+  // is the main thread's share, where the engine's own work shows.
+  for (auto [table, what] :
+       {std::pair{&reporter.ms, "wall"}, {&reporter.cpuMs, "main-thread CPU"}}) {
+    std::printf("\n%s ms per frame at %dx%d; ratio = engine / bare SDL (target <= 1.25)\n", what,
+                kWidth, kHeight);
+    std::printf("%-8s %-8s %9s %9s %9s %11s %13s\n", "sprites", "motion", "engine", "CopyEx",
+                "Geometry", "eng/CopyEx", "eng/Geometry");
+    for (int n : sizes) {
+      for (const char* m : {"still", "turning"}) {
+        auto get = [&](const char* kind) {
+          auto it =
+              table->find(std::string(kind) + "/" + m + "/" + std::to_string(n) + "/real_time");
+          return it == table->end() ? 0.0 : it->second;
+        };
+        double e = get("Engine"), c = get("CopyEx"), g = get("Geometry");
+        if (e <= 0) continue;
+        std::printf("%-8d %-8s %9.3f %9.3f %9.3f %11.2f %13.2f\n", n, m, e, c, g, c > 0 ? e / c : 0,
+                    g > 0 ? e / g : 0);
+      }
     }
   }
   benchmark::Shutdown();
