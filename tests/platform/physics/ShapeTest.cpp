@@ -6,7 +6,7 @@ namespace platform::testing {
 namespace {
 
 // One collider on its own object: placement and shape.
-struct Spec {
+struct Desc {
   enum Kind { Box, Circle, Polygon } kind = Box;
   Vector2 at{};
   float degrees = 0;
@@ -17,15 +17,15 @@ struct Spec {
   Vector2 offset{};
 };
 
-Spec BoxAt(float x, float y, Vector2 size = {1, 1}) { return {Spec::Box, {x, y}, 0, {1, 1}, size}; }
-Spec CircleAt(float x, float y, float r) {
-  Spec s;
-  s.kind = Spec::Circle;
+Desc BoxAt(float x, float y, Vector2 size = {1, 1}) { return {Desc::Box, {x, y}, 0, {1, 1}, size}; }
+Desc CircleAt(float x, float y, float r) {
+  Desc s;
+  s.kind = Desc::Circle;
   s.at = {x, y};
   s.radius = r;
   return s;
 }
-Spec With(Spec s, std::function<void(Spec&)> f) {
+Desc With(Desc s, std::function<void(Desc&)> f) {
   f(s);
   return s;
 }
@@ -35,7 +35,7 @@ const std::vector<Vector2> kUShape = {{0, 0}, {3, 0}, {3, 3}, {2, 3},
 
 class ShapeTest : public PhysicsFixture {
  protected:
-  Collider2D* Make(const std::string& name, const Spec& s) {
+  Collider2D* Make(const std::string& name, const Desc& s) {
     GameObject* g = scene.CreateObject(name);
     Transform& t = g->GetTransform();
     t.SetPosition({s.at.x, s.at.y, 0});
@@ -43,15 +43,15 @@ class ShapeTest : public PhysicsFixture {
     t.SetLocalScale({s.scale.x, s.scale.y, 1});
     Collider2D* c = nullptr;
     switch (s.kind) {
-      case Spec::Box:
+      case Desc::Box:
         c = g->AddComponent<BoxCollider2D>();
         static_cast<BoxCollider2D*>(c)->Size = s.size;
         break;
-      case Spec::Circle:
+      case Desc::Circle:
         c = g->AddComponent<CircleCollider2D>();
         static_cast<CircleCollider2D*>(c)->Radius = s.radius;
         break;
-      case Spec::Polygon:
+      case Desc::Polygon:
         c = g->AddComponent<PolygonCollider2D>();
         static_cast<PolygonCollider2D*>(c)->Points = s.points;
         break;
@@ -63,8 +63,8 @@ class ShapeTest : public PhysicsFixture {
 
 struct OverlapCase {
   const char* name;
-  Spec a;
-  Spec b;
+  Desc a;
+  Desc b;
   bool overlap;
 };
 
@@ -85,9 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
         OverlapCase{"BoxesTouching", BoxAt(0, 0), BoxAt(1, 0), true},
         OverlapCase{"BoxInsideBox", BoxAt(0, 0, {4, 4}), BoxAt(0.5f, 0.5f, {0.5f, 0.5f}), true},
         // Turned 45 degrees, the corner reaches 0.707 from the centre.
-        OverlapCase{"RotatedCornerReaches", With(BoxAt(0, 0), [](Spec& s) { s.degrees = 45; }),
+        OverlapCase{"RotatedCornerReaches", With(BoxAt(0, 0), [](Desc& s) { s.degrees = 45; }),
                     BoxAt(1.2f, 0), true},
-        OverlapCase{"RotatedCornerFallsShort", With(BoxAt(0, 0), [](Spec& s) { s.degrees = 45; }),
+        OverlapCase{"RotatedCornerFallsShort", With(BoxAt(0, 0), [](Desc& s) { s.degrees = 45; }),
                     BoxAt(1.22f, 0), false},
         OverlapCase{"CircleMissesBoxCorner", BoxAt(0, 0), CircleAt(0.9f, 0.9f, 0.5f), false},
         OverlapCase{"CircleTouchesBoxCorner", BoxAt(0, 0), CircleAt(0.8f, 0.8f, 0.5f), true},
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The radius follows the larger of the x and y scale.
         OverlapCase{"ScaledCircleGrows",
                     With(CircleAt(0, 0, 0.5f),
-                         [](Spec& s) {
+                         [](Desc& s) {
                            s.scale = {1, 3};
                          }),
                     BoxAt(1.9f, 0), true},
@@ -105,50 +105,50 @@ INSTANTIATE_TEST_SUITE_P(
         // The offset turns with the object: (1, 0) turned 90 degrees is (0, 1).
         OverlapCase{"OffsetTurnsWithObject",
                     With(BoxAt(0, 0, {0.2f, 0.2f}),
-                         [](Spec& s) {
+                         [](Desc& s) {
                            s.degrees = 90;
                            s.offset = {1, 0};
                          }),
                     BoxAt(0, 1, {0.2f, 0.2f}), true},
         OverlapCase{"OffsetNotLeftUnturned",
                     With(BoxAt(0, 0, {0.2f, 0.2f}),
-                         [](Spec& s) {
+                         [](Desc& s) {
                            s.degrees = 90;
                            s.offset = {1, 0};
                          }),
                     BoxAt(1, 0, {0.2f, 0.2f}), false},
         OverlapCase{"MirroredOffset",
                     With(BoxAt(0, 0, {0.2f, 0.2f}),
-                         [](Spec& s) {
+                         [](Desc& s) {
                            s.scale = {-1, 1};
                            s.offset = {1, 0};
                          }),
                     BoxAt(-1, 0, {0.2f, 0.2f}), true},
         OverlapCase{"ConcaveNotchIsEmpty",
                     With(BoxAt(0, 0),
-                         [](Spec& s) {
-                           s.kind = Spec::Polygon;
+                         [](Desc& s) {
+                           s.kind = Desc::Polygon;
                            s.points = kUShape;
                          }),
                     CircleAt(1.5f, 2, 0.2f), false},
         OverlapCase{"ConcaveBodyIsSolid",
                     With(BoxAt(0, 0),
-                         [](Spec& s) {
-                           s.kind = Spec::Polygon;
+                         [](Desc& s) {
+                           s.kind = Desc::Polygon;
                            s.points = kUShape;
                          }),
                     CircleAt(1.5f, 0.5f, 0.2f), true},
         OverlapCase{"ConcaveArmsCrossBox",
                     With(BoxAt(0, 0),
-                         [](Spec& s) {
-                           s.kind = Spec::Polygon;
+                         [](Desc& s) {
+                           s.kind = Desc::Polygon;
                            s.points = kUShape;
                          }),
                     BoxAt(1.5f, 2.5f, {2.2f, 0.2f}), true},
         OverlapCase{"PolygonOfTwoPointsIsNothing",
                     With(BoxAt(0, 0),
-                         [](Spec& s) {
-                           s.kind = Spec::Polygon;
+                         [](Desc& s) {
+                           s.kind = Desc::Polygon;
                            s.points = {{-1, 0}, {1, 0}};
                          }),
                     BoxAt(0, 0), false}),
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct PointCase {
   const char* name;
-  Spec shape;
+  Desc shape;
   Vector2 point;
   bool inside;
 };
@@ -178,27 +178,27 @@ INSTANTIATE_TEST_SUITE_P(
                       PointCase{"BoxEdge", BoxAt(2, 1), {2.5f, 1}, true},
                       PointCase{"BoxOutside", BoxAt(2, 1), {2.51f, 1}, false},
                       PointCase{"RotatedBoxCorner",
-                                With(BoxAt(0, 0), [](Spec& s) { s.degrees = 45; }),
+                                With(BoxAt(0, 0), [](Desc& s) { s.degrees = 45; }),
                                 {0, 0.7f},
                                 true},
                       PointCase{"RotatedBoxOldCorner",
-                                With(BoxAt(0, 0), [](Spec& s) { s.degrees = 45; }),
+                                With(BoxAt(0, 0), [](Desc& s) { s.degrees = 45; }),
                                 {0.45f, 0.45f},
                                 false},
                       PointCase{"CircleInside", CircleAt(0, 0, 1), {0.7f, 0.7f}, true},
                       PointCase{"CircleOutside", CircleAt(0, 0, 1), {0.72f, 0.72f}, false},
                       PointCase{"ConcaveNotch",
                                 With(BoxAt(0, 0),
-                                     [](Spec& s) {
-                                       s.kind = Spec::Polygon;
+                                     [](Desc& s) {
+                                       s.kind = Desc::Polygon;
                                        s.points = kUShape;
                                      }),
                                 {1.5f, 2},
                                 false},
                       PointCase{"ConcaveArm",
                                 With(BoxAt(0, 0),
-                                     [](Spec& s) {
-                                       s.kind = Spec::Polygon;
+                                     [](Desc& s) {
+                                       s.kind = Desc::Polygon;
                                        s.points = kUShape;
                                      }),
                                 {2.5f, 2},
