@@ -59,9 +59,14 @@ class ScriptRunTest : public ::testing::Test {
   }
 
   RunResult Run(const std::string& args) {
-    std::string cmd = Quote(binary_) + " --headless --assets " + Quote(assets_) + " --data-dir " +
-                      Quote(dir / "data") + " " + args + " > " + Quote(dir / "out.txt") + " 2> " +
-                      Quote(dir / "err.txt");
+    // In a sanitizer build the game's memory errors still end the run, but leaks inside the
+    // system's video drivers (unloaded by the time the leak check runs) are not reported.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::string env =
+        "ASAN_OPTIONS=" + Quote(std::string(asan ? asan : "") + ":detect_leaks=0") + " ";
+    std::string cmd = env + Quote(binary_) + " --headless --assets " + Quote(assets_) +
+                      " --data-dir " + Quote(dir / "data") + " " + args + " > " +
+                      Quote(dir / "out.txt") + " 2> " + Quote(dir / "err.txt");
     std::filesystem::create_directories(dir / "data");
     int status = std::system(cmd.c_str());
     RunResult r;
