@@ -142,6 +142,21 @@ TEST_F(animClipPlayer, PlaysTheFirstClipThenTheLastAndReportsPlaying) {
   EXPECT_EQ(renderer->Sprite.Name(), "test/walk_02") << "the leave clip leaves the sprite alone";
 }
 
+TEST_F(animClipPlayer, ALoopingSequenceStepsThroughItsFramesAndWraps) {
+  player->AddClip(
+      Clip(R"({"loop": true, "tracks": {"": {"sprite": {"sequence": "test/walk", "fps": 8}}}})",
+           "walk"));
+  player->Play("walk");
+  std::vector<std::string> seen{renderer->Sprite.Name()};
+  for (int i = 0; i < 5; ++i) {
+    Frame();
+    seen.push_back(renderer->Sprite.Name());
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"test/walk_01", "test/walk_02", "test/walk_03",
+                                            "test/walk_04", "test/walk_01", "test/walk_02"}));
+  EXPECT_TRUE(player->IsPlaying());
+}
+
 TEST_F(animClipPlayer, ActivationKeysSwitchChildObjects) {
   player->Play("enter");
   EXPECT_FALSE(sparkle->ActiveSelf());

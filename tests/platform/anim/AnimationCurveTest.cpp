@@ -146,14 +146,18 @@ TEST(animCurveNamed, ReadsEveryNameAndReportsEachBrokenOne) {
   EXPECT_EQ(errors[1].file, "curves.json");
 }
 
-TEST(animCurveNamed, TheGamesSharedCurvesStartAt0EndAt1AndMoveOvershoots) {
-  const char* assets = std::getenv("FARM_ASSETS");
-  ASSERT_TRUE(assets);
-  std::string old = AssetRoot();
-  SetAssetRoot(assets);
+TEST(animCurveNamed, AMissingFileIsNamed) {
+  std::vector<LoadError> errors;
+  EXPECT_FALSE(LoadNamedCurves("anim/no-such-curves.json", errors));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].file, "anim/no-such-curves.json");
+}
+
+class animCurveAssets : public AnimTest {};
+
+TEST_F(animCurveAssets, TheGamesSharedCurvesStartAt0EndAt1AndMoveOvershoots) {
   std::vector<LoadError> errors;
   auto curves = LoadNamedCurves("anim/curves.json", errors);
-  SetAssetRoot(old);
   ASSERT_TRUE(curves) << errors.front().pointer << ": " << errors.front().reason;
   for (const char* name : {"BusketMove", "Rotation", "Move", "FishRod"}) {
     ASSERT_TRUE(curves->count(name)) << name;
@@ -166,16 +170,7 @@ TEST(animCurveNamed, TheGamesSharedCurvesStartAt0EndAt1AndMoveOvershoots) {
   EXPECT_GT(peak, 1.01f) << "Move overshoots before it settles";
 }
 
-TEST(animCurveNamed, AMissingFileIsNamed) {
-  std::vector<LoadError> errors;
-  EXPECT_FALSE(LoadNamedCurves("anim/no-such-curves.json", errors));
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].file, "anim/no-such-curves.json");
-}
-
-class animCurveField : public AnimTest {};
-
-TEST_F(animCurveField, SceneFilesHoldCurvesAndCopiesKeepThem) {
+TEST_F(animCurveAssets, SceneFilesHoldCurvesAndCopiesKeepThem) {
   std::vector<LoadError> errors;
   ASSERT_TRUE(SceneLoader::LoadText(scene(), R"({"name": "Holder", "components": [
       {"type": "AnimCurveHolder", "Curve": [[0, 0], [2, 4]]}]})",
@@ -190,7 +185,7 @@ TEST_F(animCurveField, SceneFilesHoldCurvesAndCopiesKeepThem) {
   EXPECT_EQ(field->dump(c), json::parse("[[0, 0, 2, 2], [2, 4, 2, 2]]"));
 }
 
-TEST_F(animCurveField, ABrokenCurveFailsTheSceneNamingThePlace) {
+TEST_F(animCurveAssets, ABrokenCurveFailsTheSceneNamingThePlace) {
   std::vector<LoadError> errors;
   EXPECT_FALSE(SceneLoader::LoadText(scene(), R"({"name": "Holder", "components": [
       {"type": "AnimCurveHolder", "Curve": [[0, 0], [0, 1]]}]})",

@@ -366,6 +366,23 @@ TEST_F(animator, EventListsReachTheAnimatorsMethods) {
   EXPECT_FLOAT_EQ(anim->Speed, 0.5f);
 }
 
+TEST_F(animator, ALaterLayerOverridesOnlyWhatItsClipsAnimate) {
+  anim->SetController(Controller(R"({"parameters": {"Blink": "trigger"}, "layers": [
+    {"name": "Body", "states": [{"name": "Bob", "loop": true,
+      "clip": {"tracks": {"": {"position": {"y": [[0, 0], [1, 1]]}}}}}]},
+    {"name": "Face", "states": [
+      {"name": "Open"},
+      {"name": "Shut", "tag": "Shut", "clip": {"tracks": {"": {"position": {"x": [[0, 5]]}}}}}],
+     "transitions": [{"from": "any", "to": "Shut", "conditions": ["Blink"]}]}]})"));
+  ASSERT_EQ(anim->LayerCount(), 2);
+  anim->SetTrigger("Blink");
+  Frames(2);
+  EXPECT_TRUE(anim->IsTag("Shut", 1));
+  EXPECT_TRUE(anim->IsState("Bob", 0));
+  EXPECT_FLOAT_EQ(Pos().x, 5);
+  EXPECT_FLOAT_EQ(Pos().y, 0.25f);
+}
+
 TEST_F(animator, CopiesStartFreshFromTheSameController) {
   anim->Play("Idle");
   GameObject* copy = scene().Instantiate(*mole);
