@@ -13,13 +13,15 @@
 
 namespace platform {
 namespace {
-std::unordered_map<std::string, std::shared_ptr<AudioClip>>& Cache() {
-  static std::unordered_map<std::string, std::shared_ptr<AudioClip>> cache;
-  return cache;
-}
 std::vector<AudioClip*>& Live() {
   static std::vector<AudioClip*> live;
   return live;
+}
+// Made after Live(), so at exit the cached clips go while Live() still exists.
+std::unordered_map<std::string, std::shared_ptr<AudioClip>>& Cache() {
+  Live();
+  static std::unordered_map<std::string, std::shared_ptr<AudioClip>> cache;
+  return cache;
 }
 
 bool IsOgg(const std::string& b) { return b.size() >= 4 && std::memcmp(b.data(), "OggS", 4) == 0; }
