@@ -37,8 +37,6 @@ std::string PathOf(const Component& c) {
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
   Controller.Path = controller ? controller->File : std::string();
   Controller.Asset = std::move(controller);
-  rig_.Clear();
-  bound_ = false;
   layers_.clear();
   parameters_.clear();
   ++generation_;
@@ -54,6 +52,7 @@ void Animator::ResetRuntime() {
   parameters_.clear();
   ++generation_;
   const AnimatorController* c = Controller.Asset.get();
+  runtimeFor_ = Controller.Asset;
   if (!c) return;
   for (const AnimParameter& p : c->Parameters) parameters_.push_back(p.Default);
   for (const AnimLayer& def : c->Layers) {
@@ -65,19 +64,21 @@ void Animator::ResetRuntime() {
 
 void Animator::Bind() {
   const AnimatorController* c = Controller.Asset.get();
+  rig_.Clear();
+  boundFor_ = nullptr;
   if (!c || !GetGameObject()) return;
   for (const AnimLayer& layer : c->Layers) {
     for (const AnimState& state : layer.States) {
       if (state.Clip) rig_.Bind(Owner(), *state.Clip);
     }
   }
-  bound_ = true;
+  boundFor_ = Controller.Asset;
 }
 
 void Animator::OnEnable() {
   if (!Controller.Asset) return;
-  if (layers_.empty()) ResetRuntime();
-  if (!bound_) Bind();
+  if (!HasRuntime()) ResetRuntime();
+  if (boundFor_ != Controller.Asset) Bind();
   ApplyPose();
 }
 
@@ -105,7 +106,7 @@ const AnimState* Animator::Current(int layer) const {
   const AnimatorController* c = Controller.Asset.get();
   if (!c || layer < 0 || layer >= static_cast<int>(c->Layers.size())) return nullptr;
   const AnimLayer& def = c->Layers[layer];
-  int state = layers_.empty() ? def.DefaultState : layers_[layer].State;
+  int state = HasRuntime() ? layers_[layer].State : def.DefaultState;
   return &def.States[state];
 }
 
@@ -123,21 +124,21 @@ bool Animator::ParameterSettable(std::string_view name, AnimParameterType type, 
 void Animator::SetBool(std::string_view name, bool value) {
   int i = -1;
   if (!ParameterSettable(name, AnimParameterType::Bool, i)) return;
-  if (layers_.empty()) ResetRuntime();
+  if (!HasRuntime()) ResetRuntime();
   parameters_[i] = value;
 }
 
 void Animator::SetTrigger(std::string_view name) {
   int i = -1;
   if (!ParameterSettable(name, AnimParameterType::Trigger, i)) return;
-  if (layers_.empty()) ResetRuntime();
+  if (!HasRuntime()) ResetRuntime();
   parameters_[i] = true;
 }
 
 void Animator::ResetTrigger(std::string_view name) {
   int i = -1;
   if (!ParameterSettable(name, AnimParameterType::Trigger, i)) return;
-  if (layers_.empty()) ResetRuntime();
+  if (!HasRuntime()) ResetRuntime();
   parameters_[i] = false;
 }
 
@@ -148,14 +149,14 @@ bool Animator::GetBool(std::string_view name) const {
     LogWarning("Animator of '{0}' has no bool parameter '{1}'", PathOf(*this), name);
     return false;
   }
-  return parameters_.empty() ? c->Parameters[i].Default : static_cast<bool>(parameters_[i]);
+  return HasRuntime() ? static_cast<bool>(parameters_[i]) : c->Parameters[i].Default;
 }
 
 bool Animator::IsTriggerSet(std::string_view name) const {
   const AnimatorController* c = Controller.Asset.get();
   int i = c ? c->FindParameter(name) : -1;
   if (i < 0 || c->Parameters[i].Type != AnimParameterType::Trigger) return false;
-  return !parameters_.empty() && parameters_[i];
+  return HasRuntime() && parameters_[i];
 }
 
 void Animator::Play(std::string_view state, int layer, float normalizedTime) {
@@ -178,11 +179,11 @@ void Animator::Play(std::string_view state, int layer, float normalizedTime) {
     LogWarning("Animator of '{0}' ({1}) has no state '{2}'", PathOf(*this), c->File, state);
     return;
   }
-  if (layers_.empty()) ResetRuntime();
+  if (!HasRuntime()) ResetRuntime();
   layers_[layer].FadeFrom = -1;
   EnterState(layers_[layer], index, normalizedTime);
   if (IsActiveAndEnabled()) {
-    if (!bound_) Bind();
+    if (boundFor_ != Controller.Asset) Bind();
     ApplyPose();
   }
 }
@@ -209,12 +210,12 @@ const std::string& Animator::CurrentStateTag(int layer) const {
 
 float Animator::NormalizedTime(int layer) const {
   const AnimState* s = Current(layer);
-  if (!s || layers_.empty()) return 0;
+  if (!s || !HasRuntime()) return 0;
   return Normalized(*s, layers_[layer].Time);
 }
 
 bool Animator::IsInTransition(int layer) const {
-  return Current(layer) && !layers_.empty() && layers_[layer].FadeFrom >= 0;
+  return Current(layer) && HasRuntime() && layers_[layer].FadeFrom >= 0;
 }
 
 int Animator::LayerCount() const {
@@ -286,8 +287,8 @@ void Animator::AnimationStep(float deltaTime) {
   // Held for the step: an event may replace the controller.
   std::shared_ptr<const AnimatorController> controller = Controller.Asset;
   if (!controller) return;
-  if (layers_.empty()) ResetRuntime();
-  if (!bound_) Bind();
+  if (!HasRuntime()) ResetRuntime();
+  if (boundFor_ != Controller.Asset) Bind();
   const float step = std::max(0.0f, Speed) * deltaTime;
   for (size_t li = 0; li < layers_.size() && li < controller->Layers.size(); ++li) {
     const AnimLayer& def = controller->Layers[li];
@@ -323,7 +324,7 @@ void Animator::AnimationStep(float deltaTime) {
 
 void Animator::ApplyPose() {
   const AnimatorController* c = Controller.Asset.get();
-  if (!c || layers_.empty()) return;
+  if (!c || !HasRuntime()) return;
   rig_.Defaults(pose_);
   for (size_t li = 0; li < layers_.size() && li < c->Layers.size(); ++li) {
     const AnimLayer& def = c->Layers[li];

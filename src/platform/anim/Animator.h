@@ -73,6 +73,7 @@ class Animator : public AnimatedComponent {
   };
 
   void ResetRuntime();
+  bool HasRuntime() const { return !layers_.empty() && runtimeFor_ == Controller.Asset; }
   void Bind();
   void EnterState(Layer& layer, int state, float normalizedTime);
   bool CheckTransitions(size_t layerIndex, float n0, float n1);
@@ -91,8 +92,10 @@ class Animator : public AnimatedComponent {
   std::vector<Layer> layers_;
   std::vector<bool> parameters_;
   AnimationRig rig_;
-  bool bound_ = false;
-  bool fresh_ = true;        // the next activation starts from the default states
+  // What the runtime state and the bindings were made for: the Controller field may be replaced
+  // directly.
+  std::shared_ptr<const AnimatorController> runtimeFor_;
+  std::shared_ptr<const AnimatorController> boundFor_;
   uint64_t generation_ = 0;  // changes whenever a state is entered or everything resets
   Pose pose_, fadePose_;
   std::vector<const ClipEvent*> events_;

@@ -383,6 +383,15 @@ TEST_F(animator, ALaterLayerOverridesOnlyWhatItsClipsAnimate) {
   EXPECT_FLOAT_EQ(Pos().y, 0.25f);
 }
 
+TEST_F(animator, AControllerPutIntoTheFieldStartsFresh) {
+  anim->Play("Hide");
+  anim->Controller.Asset = Controller(R"({"states": [{"name": "Other", "tag": "Other",
+      "clip": {"tracks": {"": {"position": {"x": [[0, 0], [1, 1]]}}}}}]})");
+  EXPECT_TRUE(anim->IsTag("Other"));
+  Frames(2);
+  EXPECT_FLOAT_EQ(Pos().x, 0.25f);
+}
+
 TEST_F(animator, CopiesStartFreshFromTheSameController) {
   anim->Play("Idle");
   GameObject* copy = scene().Instantiate(*mole);
