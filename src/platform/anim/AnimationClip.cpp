@@ -39,13 +39,6 @@ const char* AnimChannelName(AnimChannel channel) {
   return "?";
 }
 
-float AnimationClip::LocalTime(float time) const {
-  if (time <= 0 || Length <= 0) return 0;
-  if (!Loop) return std::min(time, Length);
-  float t = std::fmod(time, Length);
-  return t < 0 ? t + Length : t;
-}
-
 namespace {
 
 template <typename K>

@@ -63,10 +63,6 @@ struct AnimationClip {
   bool Loop = false;
   std::vector<ClipTrack> Tracks;
   std::vector<ClipEvent> Events;  // by time
-
-  // Playback time `time` (seconds since the start) mapped into the clip: wrapped when looping,
-  // clamped to the length otherwise.
-  float LocalTime(float time) const;
 };
 
 const char* AnimChannelName(AnimChannel channel);
