@@ -51,16 +51,21 @@ constexpr char kOffline[] = "No internet connection";
 constexpr char kTooLarge[] = "response too large";
 constexpr char kCancelled[] = "cancelled";
 
+// Set while the process exits: the trace may be gone by then.
+std::atomic<bool> exiting{false};
+
 void Finish(HttpState& s, long status, bool networkError, std::string error) {
   s.status = status;
   s.networkError = networkError;
   s.error = std::move(error);
   if (networkError) std::string().swap(s.body);
+  if (!exiting.load()) {
+    Trace::Write("http", {{"method", s.method == HttpState::Method::Get ? "GET" : "POST"},
+                          {"url", Printable(s.url)},
+                          {"status", status},
+                          {"error", Printable(s.error)}});
+  }
   s.done.store(true, std::memory_order_release);
-  Trace::Write("http", {{"method", s.method == HttpState::Method::Get ? "GET" : "POST"},
-                        {"url", Printable(s.url)},
-                        {"status", status},
-                        {"error", Printable(s.error)}});
 }
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -260,7 +265,10 @@ class Worker {
 
  private:
   Worker() = default;
-  ~Worker() { Shutdown(); }
+  ~Worker() {
+    exiting = true;
+    Shutdown();
+  }
 
   bool StartLocked() {
     if (thread_.joinable()) return true;

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../store/ScratchDir.h"
 #include "LoopbackServer.h"
 #include "platform/app/Network.h"
 #include "platform/app/Settings.h"
@@ -339,6 +341,28 @@ TEST_F(HttpTest, ADefaultRequestIsDoneWithAnError) {
   EXPECT_TRUE(none.IsDone());
   EXPECT_TRUE(none.IsNetworkError());
   EXPECT_TRUE(none.Wait().await_ready());
+}
+
+TEST_F(HttpTest, AnUntrustedCertificateIsRefused) {
+  testing::ScratchDir dir;
+  std::string cert = dir / "cert.pem", key = dir / "key.pem";
+  std::string make =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost"
+      " -addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout " +
+      key + " -out " + cert + " >/dev/null 2>&1";
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "no openssl program to make a certificate";
+  LoopbackServer tls(cert, key);
+  tls.Server().Get("/text", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("secret", "text/plain");
+  });
+  ASSERT_TRUE(tls.Start());
+  for (const char* host : {"127.0.0.1", "localhost"}) {
+    HttpRequest req = Http::Get(tls.Url("/text", host));
+    ASSERT_TRUE(AwaitDone(req));
+    EXPECT_TRUE(req.IsNetworkError()) << host;
+    EXPECT_NE(req.Error().find("certificate"), std::string::npos) << req.Error();
+    EXPECT_EQ(req.Text(), "");
+  }
 }
 
 // Fetches in a routine, as game components do.

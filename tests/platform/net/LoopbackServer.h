@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,33 +14,37 @@ namespace platform::testing {
 // Stalled() until the server is torn down (or Release() is called), so it always stops.
 class LoopbackServer {
  public:
-  LoopbackServer() = default;
+  LoopbackServer() : server_(std::make_unique<httplib::Server>()) {}
+  // An https server with this certificate and key (PEM files).
+  LoopbackServer(const std::string& cert, const std::string& key)
+      : server_(std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str())), https_(true) {}
   ~LoopbackServer() { Stop(); }
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-  httplib::Server& Server() { return server_; }
+  httplib::Server& Server() { return *server_; }
 
   // Call after adding the handlers. False when no port could be bound.
   bool Start() {
-    server_.set_keep_alive_max_count(1);
-    port_ = server_.bind_to_any_port("127.0.0.1");
+    if (!server_->is_valid()) return false;
+    server_->set_keep_alive_max_count(1);
+    port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) return false;
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::yield();
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    while (!server_->is_running()) std::this_thread::yield();
     return true;
   }
   void Stop() {
     Release();
     if (thread_.joinable()) {
-      server_.stop();
+      server_->stop();
       thread_.join();
     }
   }
 
   int Port() const { return port_; }
-  std::string Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  std::string Url(const std::string& path, const std::string& host = "127.0.0.1") const {
+    return (https_ ? "https://" : "http://") + host + ":" + std::to_string(port_) + path;
   }
 
   // Blocks a handler until Release().
@@ -58,7 +63,8 @@ class LoopbackServer {
   std::atomic<int> requests{0};
 
  private:
-  httplib::Server server_;
+  std::unique_ptr<httplib::Server> server_;
+  bool https_ = false;
   std::thread thread_;
   int port_ = 0;
   std::mutex mutex_;
