@@ -332,6 +332,27 @@ Routine Waiter(RoutineHandle other) {
   Note("waiter goes on");
 }
 
+Routine ChildThatStopsTheOwner(Component* self) {
+  Note("child");
+  self->Owner().SetActive(false);
+  co_await NextFrame;
+  Note("child resumed");
+}
+
+Routine ParentOfAStopper(Component* self) {
+  Routine child = ChildThatStopsTheOwner(self);
+  co_await std::move(child);
+  Note("parent goes on");
+}
+
+TEST_F(RoutineTest, AnAwaitedRoutineThatStopsTheOwnerEndsTheAwaitingOneToo) {
+  owner->StartRoutine(ParentOfAStopper(owner));
+  owner->Owner().SetActive(true);
+  Frames(2);
+  EXPECT_EQ(Journal(), (Strings{"child"}));
+  EXPECT_EQ(RoutineScheduler::Instance().Count(), 0u);
+}
+
 TEST_F(RoutineTest, WaitForAnotherRoutine) {
   RoutineHandle worker = owner->StartRoutine(Steps("w", 2));
   owner->StartRoutine(Waiter(worker));
