@@ -426,7 +426,11 @@ class UiTextTest : public UiTest {
     Fonts::Instance().Clear();
     Fonts::Instance().SetFontFile("fonts/Quicksand-Bold.ttf");
     setenv("SDL_VIDEODRIVER", "offscreen", 0);  // no display needed
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    // Video and the GL library stay loaded to the end of the program, so leak reports can name
+    // the system driver's own allocations.
+    static const bool videoReady =
+        SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    ASSERT_TRUE(videoReady) << SDL_GetError();
     window_ = SDL_CreateWindow("ui", 0, 0, 1920, 1080, SDL_WINDOW_HIDDEN);
     ASSERT_TRUE(window_) << SDL_GetError();
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -437,7 +441,6 @@ class UiTextTest : public UiTest {
     Fonts::Instance().Clear();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    if (window_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (!previousRoot_.empty()) SetAssetRoot(previousRoot_);
     UiTest::TearDown();
   }
