@@ -87,7 +87,10 @@ bool RenderSystem::SceneCreated(Scene& scene, std::string& error) {
 
 void RenderSystem::SceneLoaded(Scene&) { SpriteAtlas::Instance().LoadWantedPages(); }
 
-void RenderSystem::Shutdown() { Detach(); }
+void RenderSystem::Shutdown() {
+  Detach();
+  Fonts::Instance().Clear();
+}
 
 void RenderSystem::Attach(SDL_Renderer* renderer) {
   if (renderer != renderer_) Detach();

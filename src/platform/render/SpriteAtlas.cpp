@@ -188,6 +188,9 @@ bool SpriteAtlas::LoadPage(int index) {
   float w = static_cast<float>(page.Width), h = static_cast<float>(page.Height);
   for (auto& [name, s] : sprites_) {
     if (s.Page != index) continue;
+    if (s.Rect.x + s.Rect.w > page.Width || s.Rect.y + s.Rect.h > page.Height) {
+      LogWarning("The sprite {0} reaches outside its page {1}", name, page.Image);
+    }
     s.U0 = s.Rect.x / w;
     s.V0 = s.Rect.y / h;
     s.U1 = (s.Rect.x + s.Rect.w) / w;

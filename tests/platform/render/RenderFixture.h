@@ -63,7 +63,11 @@ class RenderFixture : public ::testing::Test {
   void SetUp() override { Open(kDefaultSize, kDefaultSize); }
 
   void Open(int width, int height) {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    // Video and the GL library stay loaded for the whole program, so the system driver's own
+    // allocations are still attributed to it when the leak check runs.
+    static const bool videoReady =
+        SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    ASSERT_TRUE(videoReady) << SDL_GetError();
     std::string pattern = (std::filesystem::temp_directory_path() / "farm-render-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     assets_ = pattern;
@@ -101,7 +105,6 @@ class RenderFixture : public ::testing::Test {
     window_ = nullptr;
     std::error_code ec;
     if (!assets_.empty()) std::filesystem::remove_all(assets_, ec);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   // Closes the window and opens another of this size.
