@@ -386,8 +386,14 @@ TEST_F(HttpTest, ARoutineAwaitsTheResponse) {
   auto scene = std::make_unique<Scene>();
   scene->Go();
   auto* fetcher = scene->CreateObject("Fetcher")->AddComponent<Fetcher>();
-  fetcher->url = server.Url("/text");
+  fetcher->url = server.Url("/stall");
   fetcher->StartRoutine(fetcher->Fetch());
+  Time::BeginFrame(1.0 / 60);
+  scene->RunFrame();
+  // What a headless run waits for instead of advancing its clock.
+  EXPECT_TRUE(RoutineScheduler::Instance().HasExternalWaits());
+  EXPECT_FALSE(fetcher->finished);
+  server.Release();
   auto until = std::chrono::steady_clock::now() + kGuard;
   while (!fetcher->finished && std::chrono::steady_clock::now() < until) {
     Time::BeginFrame(1.0 / 60);
@@ -396,7 +402,7 @@ TEST_F(HttpTest, ARoutineAwaitsTheResponse) {
   }
   EXPECT_TRUE(fetcher->finished);
   EXPECT_EQ(fetcher->status, 200);
-  EXPECT_EQ(fetcher->text, "hello");
+  EXPECT_EQ(fetcher->text, "late");
   EXPECT_FALSE(RoutineScheduler::Instance().HasExternalWaits());
   scene.reset();
   MainThread::RunQueued();
