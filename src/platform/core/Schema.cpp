@@ -1,6 +1,7 @@
 #include "platform/core/Schema.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
@@ -149,20 +150,35 @@ std::string AssignReference(Handle<Object>& slot, GameObject* target, std::strin
     }
     return "a Transform is not a " + TypeNameOf(wanted);
   }
+  // "Type:N" names the N-th (from 0) component of that type on the object.
+  int wantedIndex = 0;
+  std::string_view fullName = typeName;
+  if (auto colon = typeName.find(':'); colon != std::string_view::npos) {
+    std::string digits(typeName.substr(colon + 1));
+    char* end = nullptr;
+    long n = std::strtol(digits.c_str(), &end, 10);
+    if (digits.empty() || *end != '\0' || n < 0 || n > 1000) {
+      return "bad component index in '" + std::string(typeName) + "'";
+    }
+    wantedIndex = static_cast<int>(n);
+    typeName = typeName.substr(0, colon);
+  }
   bool typeExists = typeName.empty() || reg.Find(typeName);
   if (!typeExists) return "unknown component type '" + std::string(typeName) + "'";
+  int seen = 0;
   for (auto& c : target->Components()) {
     if (!typeName.empty()) {
       const TypeInfo* t = reg.Of(*c);
       if (!t || !t->IsA(typeName)) continue;
     }
     if (Object* o = cast(c.get())) {
+      if (seen++ < wantedIndex) continue;
       slot = Handle<Object>(o);
       return {};
     }
   }
   return "'" + target->Path() + "' has no " +
-         (typeName.empty() ? TypeNameOf(wanted) : std::string(typeName)) + " component";
+         (typeName.empty() ? TypeNameOf(wanted) : std::string(fullName)) + " component";
 }
 
 json DumpReference(const Object* o) {
