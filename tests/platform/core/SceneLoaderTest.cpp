@@ -160,6 +160,27 @@ TEST_F(SceneLoaderTest, RelativeReferences) {
   EXPECT_FALSE(hole1->ActiveSelf());
 }
 
+TEST_F(SceneLoaderTest, IndexedTypeNamesOneOfSeveralComponentsOfATypeOnAnObject) {
+  ASSERT_TRUE(Load("scenes/indexed.json", R"({"objects": [
+    {"name": "Tool", "components": [{"type": "TestLoaded", "Label": "first"},
+                                    {"type": "TestLoaded", "Label": "second",
+                                     "SelfRef": "#TestLoaded:0"}]},
+    {"name": "User", "components": [{"type": "TestLoaded", "SelfRef": "Tool#TestLoaded:1"}]}
+  ]})"))
+      << Errors();
+  auto tools = scene().Find("Tool")->GetComponents<TestLoaded>();
+  ASSERT_EQ(tools.size(), 2u);
+  EXPECT_EQ(scene().Find("User")->GetComponent<TestLoaded>()->SelfRef.Get(), tools[1]);
+  EXPECT_EQ(tools[1]->SelfRef.Get(), tools[0]);
+
+  std::vector<LoadError> errors;
+  Scene other;
+  EXPECT_FALSE(SceneLoader::LoadText(other, R"([{"name": "A",
+    "components": [{"type": "TestLoaded", "SelfRef": "#TestLoaded:2"}]}])", "bad.json", errors));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].pointer, "/0/components/0/SelfRef");
+}
+
 TEST_F(SceneLoaderTest, IncludesSpliceObjectsIn) {
   assets.Write("scenes/part.json", R"([{"name": "FromPart"}, {"name": "Second"}])");
   ASSERT_TRUE(Load("scenes/game.json", R"({"objects": [{"name": "First"},
