@@ -23,7 +23,7 @@ struct VideoInfo {
 
 // Decodes the video track of one local MP4 file, frame by frame. Only the file itself is read:
 // no other protocol, no external references, only the MP4 demuxer and the H.264 and MPEG-4
-// part 2 decoders, at most MaxSide pixels a side. Audio is ignored. Not thread-safe; may be
+// Visual decoders, at most MaxSide pixels a side. Audio is ignored. Not thread-safe; may be
 // opened on one thread and used on another afterwards.
 class VideoDecoder {
  public:

@@ -13,7 +13,7 @@ namespace platform {
 
 class VideoDecoder;
 
-// Plays the video track of a local MP4 file (H.264 or MPEG-4 part 2) into a RenderTexture, at
+// Plays the video track of a local MP4 file (H.264 or MPEG-4 Visual) into a RenderTexture, at
 // the clip's frame rate against game time (a paused game pauses the clip).
 //
 //   player->SetUrl(DataFolder::FilePath("crossptemp.mp4"));

@@ -15,7 +15,7 @@ struct Rgb {
 };
 
 // What a generated clip looks like: every frame one solid colour.
-struct ClipSpec {
+struct ClipRecipe {
   const char* container = "mp4";  // a muxer name: "mp4", "mov", "matroska"
   AVCodecID codec = AV_CODEC_ID_H264;
   int width = 64;
@@ -58,14 +58,14 @@ inline bool Drain(AVCodecContext* enc, AVFormatContext* out, AVStream* st, AVPac
 }  // namespace detail
 
 // Encodes a clip to `path` with libavcodec; false with `error` when this FFmpeg cannot.
-inline bool WriteClip(const std::string& path, const ClipSpec& spec, std::string& error) {
-  const AVCodec* codec = avcodec_find_encoder(spec.codec);
+inline bool WriteClip(const std::string& path, const ClipRecipe& recipe, std::string& error) {
+  const AVCodec* codec = avcodec_find_encoder(recipe.codec);
   if (!codec) {
-    error = std::string("no encoder for ") + avcodec_get_name(spec.codec);
+    error = std::string("no encoder for ") + avcodec_get_name(recipe.codec);
     return false;
   }
   AVFormatContext* out = nullptr;
-  if (avformat_alloc_output_context2(&out, nullptr, spec.container, path.c_str()) < 0) {
+  if (avformat_alloc_output_context2(&out, nullptr, recipe.container, path.c_str()) < 0) {
     error = "no muxer";
     return false;
   }
@@ -75,16 +75,16 @@ inline bool WriteClip(const std::string& path, const ClipSpec& spec, std::string
   AVPacket* pkt = av_packet_alloc();
   bool ok = false;
   do {
-    enc->width = spec.width;
-    enc->height = spec.height;
-    enc->time_base = AVRational{1, spec.fps};
-    enc->framerate = AVRational{spec.fps, 1};
-    enc->pix_fmt = spec.codec == AV_CODEC_ID_MJPEG ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
+    enc->width = recipe.width;
+    enc->height = recipe.height;
+    enc->time_base = AVRational{1, recipe.fps};
+    enc->framerate = AVRational{recipe.fps, 1};
+    enc->pix_fmt = recipe.codec == AV_CODEC_ID_MJPEG ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
     enc->gop_size = 10;
     enc->thread_count = 1;
-    if (spec.codec == AV_CODEC_ID_MPEG4) enc->max_b_frames = 2;
+    if (recipe.codec == AV_CODEC_ID_MPEG4) enc->max_b_frames = 2;
     if (out->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (spec.codec == AV_CODEC_ID_H264) av_opt_set(enc->priv_data, "preset", "veryfast", 0);
+    if (recipe.codec == AV_CODEC_ID_H264) av_opt_set(enc->priv_data, "preset", "veryfast", 0);
     if (avcodec_open2(enc, codec, nullptr) < 0) {
       error = "cannot open the encoder";
       break;
@@ -100,13 +100,13 @@ inline bool WriteClip(const std::string& path, const ClipSpec& spec, std::string
       break;
     }
     frame->format = enc->pix_fmt;
-    frame->width = spec.width;
-    frame->height = spec.height;
+    frame->width = recipe.width;
+    frame->height = recipe.height;
     if (av_frame_get_buffer(frame, 0) < 0) break;
     bool written = true;
-    for (int i = 0; i < spec.frames && written; ++i) {
+    for (int i = 0; i < recipe.frames && written; ++i) {
       av_frame_make_writable(frame);
-      detail::FillYuv(frame, spec.colour(i));
+      detail::FillYuv(frame, recipe.colour(i));
       frame->pts = i;
       written = avcodec_send_frame(enc, frame) >= 0 && detail::Drain(enc, out, st, pkt);
     }

@@ -24,7 +24,7 @@
 namespace platform {
 namespace {
 
-using testing::ClipSpec;
+using testing::ClipRecipe;
 using testing::Rgb;
 using testing::ScratchDir;
 using testing::WriteClip;
@@ -34,11 +34,11 @@ constexpr Rgb kRed{255, 0, 0}, kBlue{0, 0, 255};
 constexpr double kStep = 1.0 / 60;
 
 // Ten frames of red, then ten of blue, at 10 frames a second: two seconds.
-ClipSpec TwoColours(AVCodecID codec = AV_CODEC_ID_H264) {
-  ClipSpec spec;
-  spec.codec = codec;
-  spec.colour = [](int frame) { return frame < 10 ? kRed : kBlue; };
-  return spec;
+ClipRecipe TwoColours(AVCodecID codec = AV_CODEC_ID_H264) {
+  ClipRecipe recipe;
+  recipe.codec = codec;
+  recipe.colour = [](int frame) { return frame < 10 ? kRed : kBlue; };
+  return recipe;
 }
 
 bool Near(Rgb a, Rgb b) {
@@ -83,10 +83,10 @@ class VideoPlayerTest : public ::testing::Test {
     Time::Reset();
   }
 
-  std::string Clip(const std::string& name, const ClipSpec& spec) {
+  std::string Clip(const std::string& name, const ClipRecipe& recipe) {
     std::string path = dir / name;
     std::string error;
-    EXPECT_TRUE(WriteClip(path, spec, error)) << error;
+    EXPECT_TRUE(WriteClip(path, recipe, error)) << error;
     return path;
   }
 
@@ -133,7 +133,7 @@ TEST_F(VideoPlayerTest, PlaysAtTheClipRateAndStaysPreparedAfterTheEnd) {
   const Case cases[] = {
       {"H.264 into RGBA", AV_CODEC_ID_H264, &texture},
       {"H.264 into YUV", AV_CODEC_ID_H264, &yuvTexture},
-      {"MPEG-4 part 2 into RGBA", AV_CODEC_ID_MPEG4, &texture},
+      {"MPEG-4 Visual into RGBA", AV_CODEC_ID_MPEG4, &texture},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -246,11 +246,11 @@ TEST_F(VideoPlayerTest, StopReleasesTheFile) {
 }
 
 TEST_F(VideoPlayerTest, RefusesWhatIsNotALocalMp4Clip) {
-  ClipSpec mkv = TwoColours();
+  ClipRecipe mkv = TwoColours();
   mkv.container = "matroska";
-  ClipSpec mjpeg = TwoColours(AV_CODEC_ID_MJPEG);
+  ClipRecipe mjpeg = TwoColours(AV_CODEC_ID_MJPEG);
   mjpeg.container = "mov";
-  ClipSpec wide = TwoColours();
+  ClipRecipe wide = TwoColours();
   wide.width = 2064;
   wide.height = 16;
   wide.frames = 1;
