@@ -20,7 +20,7 @@ void Populate(Scene& scene, int count) {
   std::mt19937 rng(7);
   auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
   for (int i = 0; i < count; ++i) {
-    GameObject* g = scene.CreateObject("C" + std::to_string(i));
+    GameObject* g = scene.CreateObject(std::string("C").append(std::to_string(i)));
     g->GetTransform().SetPosition({uni(0, 100), uni(0, 60), 0});
     g->GetTransform().SetEulerAngles({0, 0, uni(0, 360)});
     Collider2D* c = nullptr;

@@ -17,7 +17,12 @@ struct Desc {
   Vector2 offset{};
 };
 
-Desc BoxAt(float x, float y, Vector2 size = {1, 1}) { return {Desc::Box, {x, y}, 0, {1, 1}, size}; }
+Desc BoxAt(float x, float y, Vector2 size = {1, 1}) {
+  Desc s;
+  s.at = {x, y};
+  s.size = size;
+  return s;
+}
 Desc CircleAt(float x, float y, float r) {
   Desc s;
   s.kind = Desc::Circle;
