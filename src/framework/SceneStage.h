@@ -1,0 +1,19 @@
+#pragma once
+#include "shell/Common.h"
+
+namespace farm {
+
+// One stage of a mini-game: done after ProgressToDone progress steps.
+struct SceneStage {
+  int ProgressToDone = 1;
+  int CurrentProgress = 0;
+
+  bool IsDone() const { return CurrentProgress >= ProgressToDone; }
+  // Adds `count` steps and logs the new count.
+  void Update(int count);
+  void Reset() { CurrentProgress = 0; }
+
+  static void Describe(Schema<SceneStage>& s);
+};
+
+}  // namespace farm
