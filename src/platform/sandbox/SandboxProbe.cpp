@@ -40,6 +40,16 @@ void SandboxProbe::OnPointerClick(PointerEventData&) {
   if (ClickAnimator && !ClickTrigger.empty()) ClickAnimator->SetTrigger(ClickTrigger);
   if (ClickParticles) ClickParticles->Emit(12);
   OnClicked.Invoke();
+  StartRoutine(ReportAfterClick());
+}
+
+Routine SandboxProbe::ReportAfterClick() {
+  // The animator takes the trigger in this frame's animation step.
+  co_await NextFrame;
+  if (ClickAnimator) Announce("animator in " + ClickAnimator->CurrentStateName());
+  if (Channel && Channel->IsPlaying() && Channel->Clip()) {
+    Announce("hears " + Channel->Clip()->Name() + " on " + Channel->Owner().Name);
+  }
 }
 
 void SandboxProbe::OnBeginDrag(PointerEventData&) {

@@ -44,6 +44,7 @@ class SandboxProbe : public Component,
 
  private:
   std::string Name() const;
+  Routine ReportAfterClick();
 };
 
 }  // namespace platform
