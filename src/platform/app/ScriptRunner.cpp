@@ -305,7 +305,7 @@ bool ScriptRunner::StartAction(const Action& a, App& app, Scene& scene) {
       return false;
     case Action::Kind::Until:
       deadline_ = now + (a.hasSeconds ? a.seconds : 30.0);
-      return LoggedSince(untilMark_, a.text);
+      return LoggedSince(mark_, a.text);
     case Action::Kind::Tap:
     case Action::Kind::Press:
       if (!ResolveTarget(a.a, app, scene, pointer_, err)) return Fail(a, err);
@@ -407,15 +407,12 @@ bool ScriptRunner::ContinueAction(App& app, Scene& scene) {
   switch (a.kind) {
     case Action::Kind::Wait: return now >= untilTime_ - 1e-9;
     case Action::Kind::Until:
-      if (LoggedSince(untilMark_, a.text)) return true;
+      if (LoggedSince(mark_, a.text)) return true;
       if (now > deadline_) return Fail(a, "\"" + a.text + "\" was not logged in time");
       return false;
     case Action::Kind::Tap:
-      if (phase_ == 0) {
-        Pointer(app, pointer_, false);
-        phase_ = 1;
-        return false;
-      }
+      // Done on the release frame: what the release causes is logged after the action.
+      Pointer(app, pointer_, false);
       return true;
     case Action::Kind::Move:
     case Action::Kind::Drag: {
@@ -430,11 +427,7 @@ bool ScriptRunner::ContinueAction(App& app, Scene& scene) {
         }
         return false;
       }
-      if (phase_ == 1) {
-        Pointer(app, pointer_, false);
-        phase_ = 2;
-        return false;
-      }
+      Pointer(app, pointer_, false);
       return true;
     }
     case Action::Kind::TapAll: {
@@ -518,13 +511,6 @@ ScriptRunner::Status ScriptRunner::Step(App& app, Scene& scene) {
       lf.loopMark = mark_;
       stack_.push_back(lf);
       continue;
-    }
-    // `until` looks at what was logged since the previous action began, so it also sees what
-    // that action caused while it ran (a tap's click arrives with its release).
-    if (a.kind == Action::Kind::Until) {
-      untilMark_ = previousStart_;
-    } else {
-      previousStart_ = log_.size();
     }
     bool done = StartAction(a, app, scene);
     if (!failure_.empty()) return Status::Failed;

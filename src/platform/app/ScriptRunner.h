@@ -74,8 +74,6 @@ class ScriptRunner {
   std::string failure_;
   std::vector<std::string> log_;
   size_t mark_ = 0;  // log size when the previous action finished
-  size_t previousStart_ = 0;  // log size when the latest action other than `until` began
-  size_t untilMark_ = 0;
 
   // The running action.
   const Action* current_ = nullptr;
