@@ -91,6 +91,10 @@ Mix_Chunk* AudioClip::Chunk() {
     LogWarning("Sound file \"{0}\" cannot be decoded: {1}", file_, Mix_GetError());
     return nullptr;
   }
+  if (chunk_->alen == 0) {
+    // Seen with small mixing buffers on some mixer versions: the clip would play silence.
+    LogWarning("Sound file \"{0}\" decoded to no samples", file_);
+  }
   int frequency = 0, channels = 0;
   Uint16 format = 0;
   if (Mix_QuerySpec(&frequency, &format, &channels) && frequency > 0 && channels > 0) {

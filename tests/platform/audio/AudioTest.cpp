@@ -59,7 +59,7 @@ std::string Wav(double seconds, int rate = 8000, double hz = 440) {
 const char* kSettings = R"({
   "volume": {"background": 0.5, "repeat": 0.75, "effect": 1.0},
   "effectChannels": 5,
-  "mixer": {"frequency": 22050, "outputChannels": 2, "bufferSamples": 512}
+  "mixer": {"frequency": 44100, "outputChannels": 2, "bufferSamples": 1024}
 })";
 
 // Clips under sound/Farm in a scratch asset tree, the settings above, the mixer open.
