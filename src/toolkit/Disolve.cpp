@@ -1,0 +1,42 @@
+#include "toolkit/Disolve.h"
+
+#include "platform/render/SpriteRenderer.h"
+
+namespace farm {
+
+FARM_REGISTER_COMPONENT(Disolve);
+
+void Disolve::Describe(Schema<Disolve>& s) {
+  s.Field("Sprites", &Disolve::Sprites)
+      .Field("Speed", &Disolve::Speed)
+      .Field("Invert", &Disolve::Invert)
+      .Field("IsInvertReset", &Disolve::IsInvertReset)
+      .Method("StartDisolve", &Disolve::StartDisolve)
+      .Method("ResetToDefault", &Disolve::ResetToDefault);
+}
+
+void Disolve::Write(float alpha) {
+  _currentValue = alpha;
+  for (auto& sprite : Sprites) {
+    if (platform::SpriteRenderer* renderer = sprite.Get()) renderer->SetAlpha(alpha);
+  }
+}
+
+void Disolve::StartDisolve() {
+  _currentValue = Invert ? MinValue : MaxValue;
+  StartRoutine(Fade());
+}
+
+void Disolve::ResetToDefault() { Write(IsInvertReset ? MaxValue : MinValue); }
+
+Routine Disolve::Fade() {
+  while (true) {
+    const float step = Speed * Time::DeltaTime();
+    Write(Invert ? _currentValue + step : _currentValue - step);
+    if (Invert ? _currentValue >= MaxValue : _currentValue <= MinValue) co_return;
+    const float pause = Time::DeltaTime();
+    co_await Seconds(pause);
+  }
+}
+
+}  // namespace farm

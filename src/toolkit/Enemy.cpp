@@ -1,0 +1,30 @@
+#include "toolkit/Enemy.h"
+
+namespace farm {
+
+FARM_REGISTER_COMPONENT(Enemy);
+
+void Enemy::Describe(Schema<Enemy>& s) {
+  s.Field("DeathParticles", &Enemy::DeathParticles)
+      .Field("IsDestroyOnClick", &Enemy::IsDestroyOnClick)
+      .Method("OnClick", &Enemy::OnClick);
+}
+
+void Enemy::OnClick() {
+  platform::Transform* particles = DeathParticles.Get();
+  if (!particles) return;
+  GameObject& self = Owner();
+  Scene* scene = self.GetScene();
+  if (!scene) return;
+  Vector3 at = GetTransform().Position();
+  at.z = particles->Position().z;
+  GameObject* burst = scene->Instantiate(particles->Owner(), at, Quaternion{});
+  scene->Destroy(burst, 1.0f);
+  if (IsDestroyOnClick) {
+    scene->Destroy(&self);
+  } else {
+    self.SetActive(false);
+  }
+}
+
+}  // namespace farm
