@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/anim/AnimationSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/Random.h"
@@ -71,7 +72,7 @@ class LogLines {
   int id_ = 0;
 };
 
-// A live scene of its own per test: fixed clock, a 1920x1080 main camera at the origin (540
+// A live scene of its own per test: fixed clock, animation, a 1920x1080 main camera at the origin (540
 // pixels a world unit), 2D triggers, the pointer, the game manager and a sound manager without
 // clips (so every sound asked for shows in the log).
 class FrameworkTest : public ::testing::Test {
@@ -97,6 +98,7 @@ class FrameworkTest : public ::testing::Test {
     scene_ = std::make_unique<Scene>();
     Physics2D::Install(*scene_);
     PointerInput::Install(*scene_);
+    AnimationSystem::Install(*scene_);
     Camera::SetScreenSize(1920, 1080);
     Make("Main Camera")->AddComponent<Camera>();
     auto* sounds = Make("Sound")->AddComponent<SoundManager>();

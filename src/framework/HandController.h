@@ -1,0 +1,74 @@
+#pragma once
+#include "platform/render/SpriteRef.h"
+#include "shell/SharedTypes.h"
+
+namespace platform {
+class SpriteRenderer;
+}
+
+namespace farm {
+
+class AnimationBehaviour;
+
+// The cartoon hand that brings tools and items into a mini-game and takes them away again. It
+// holds a copy of the item template in its grip while it is in; with auto-drop it lets go as soon
+// as its enter clip ends, otherwise when the child taps or starts dragging the copy.
+class HandController : public Component, public IResetable {
+ public:
+  Handle<platform::Transform> ItemPosition;
+  Handle<platform::Transform> _transform;
+  Handle<AnimationBehaviour> _animationBehaviour;
+  Handle<platform::SpriteRenderer> _spriteRenderer;
+  ReturnHandItemType ReturnType = ReturnHandItemType::Destroy;
+  // Fired once a taken-back item has been dealt with.
+  Event<> OnItemInHandEvent;
+
+  static constexpr float ReturnWait = 1;
+
+  void Awake() override;
+  void OnEnable() override;
+
+  void SetSkin(const SpriteRef& sprite);
+  // Remembers the template, offset and auto-drop, then makes a copy in the grip.
+  GameObject* SetItem(GameObject* item, Vector3 offset, bool isAutoDrop);
+  // A new copy of the current template in the grip; null without a template.
+  GameObject* SetNext();
+  void Show();
+  void Hide();
+  // Takes `item` (or, when null, the current copy) back into the grip and then destroys,
+  // deactivates or keeps it.
+  void ReturnItem(ReturnHandItemType type, GameObject* item = nullptr);
+  // Destroys every child of the hand except the grip point.
+  void ClearChilds();
+  void ResetToDefault() override;
+  Transform& GetResetTransform() override { return GetTransform(); }
+
+  bool IsShowing() const { return _isShowing; }
+  GameObject* CurrentItem() const { return _currentItem.Get(); }
+  GameObject* CloneItem() const { return _cloneItem.Get(); }
+  // Where a copy stands: on the grip point, lifted by half the template's sprite height.
+  Vector3 GripPosition() const;
+
+  static void Describe(Schema<HandController>& s);
+
+ private:
+  platform::Transform& HandTransform();
+  void DropClone();
+  void OnReturnArrived();
+  Routine ReturnRoutine();
+  Routine DisposeReturned();
+  Routine DropNextFrame();
+  // Event-list forms.
+  void SetSkinName(std::string sprite) { SetSkin(SpriteRef(std::move(sprite))); }
+  void SetNextCall() { SetNext(); }
+  void ReturnCurrentItem(ReturnHandItemType type) { ReturnItem(type); }
+
+  Handle<GameObject> _currentItem;
+  Handle<GameObject> _cloneItem;
+  Handle<GameObject> _returnItem;
+  bool _isAutoDrop = false;
+  Vector3 _offset{};
+  bool _isShowing = false;
+};
+
+}  // namespace farm
