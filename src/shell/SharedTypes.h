@@ -10,7 +10,16 @@ enum class SoundType { UI = 0, Background = 1, Random = 2, Farm = 3 };
 
 // Kind of a draggable item and of a drop zone. A zone of type Any accepts every item except
 // Ignore items; other zones accept only their own type.
-enum class DropzoneType { Any = 0, Hole = 1, Seed = 2, Basket = 3, Smoker = 4, EmptyCan = 5, Destroy = 6, Ignore = 7 };
+enum class DropzoneType {
+  Any = 0,
+  Hole = 1,
+  Seed = 2,
+  Basket = 3,
+  Smoker = 4,
+  EmptyCan = 5,
+  Destroy = 6,
+  Ignore = 7
+};
 
 // The shared easing curves held by the curves holder.
 enum class CurveType { BusketMove = 0, Rotation = 1, Move = 2, FishRod = 3 };
@@ -22,8 +31,22 @@ enum class AnimationCurveType { Position = 0, Rotation = 1, Scale = 2, RectPosit
 enum class ReturnHandItemType { Destroy = 0, Disable = 1, Ignore = 2 };
 
 enum class ShopItemType {
-  Carrot = 0, Apple = 1, Hay = 2, Tomato = 3, Sunflower = 4, Fish = 5, Milk = 6, Honey = 7,
-  Egg = 8, Wool = 9, Coin = 10, Fence = 11, FarmHay = 12, House = 13, Road = 14, Background = 15
+  Carrot = 0,
+  Apple = 1,
+  Hay = 2,
+  Tomato = 3,
+  Sunflower = 4,
+  Fish = 5,
+  Milk = 6,
+  Honey = 7,
+  Egg = 8,
+  Wool = 9,
+  Coin = 10,
+  Fence = 11,
+  FarmHay = 12,
+  House = 13,
+  Road = 14,
+  Background = 15
 };
 
 // Decoration slots; their names are preference keys.

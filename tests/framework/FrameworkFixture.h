@@ -72,8 +72,8 @@ class LogLines {
   int id_ = 0;
 };
 
-// A live scene of its own per test: fixed clock, animation, a 1920x1080 main camera at the origin (540
-// pixels a world unit), 2D triggers, the pointer, the game manager and a sound manager without
+// A live scene of its own per test: fixed clock, animation, a 1920x1080 main camera at the origin
+// (540 pixels a world unit), 2D triggers, the pointer, the game manager and a sound manager without
 // clips (so every sound asked for shows in the log).
 class FrameworkTest : public ::testing::Test {
  protected:

@@ -315,14 +315,21 @@ void App::PumpEvents() {
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
     switch (ev.type) {
-      case SDL_QUIT: Quit(0); break;
-      case SDL_APP_WILLENTERBACKGROUND: SetPaused(true); break;
-      case SDL_APP_DIDENTERFOREGROUND: SetPaused(false); break;
+      case SDL_QUIT:
+        Quit(0);
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        SetPaused(true);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        SetPaused(false);
+        break;
       case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) SetPaused(true);
         if (ev.window.event == SDL_WINDOWEVENT_RESTORED) SetPaused(false);
         break;
-      default: break;
+      default:
+        break;
     }
     for (auto& m : modules_) m->HandleEvent(ev);
   }

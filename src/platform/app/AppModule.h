@@ -36,7 +36,7 @@ using AppModuleFactory = std::function<std::unique_ptr<AppModule>()>;
 bool RegisterAppModule(AppModuleFactory factory);
 const std::vector<AppModuleFactory>& AppModuleFactories();
 
-#define FARM_REGISTER_MODULE(T)                                                  \
+#define FARM_REGISTER_MODULE(T)                                                     \
   [[maybe_unused]] static const bool farmModule##T = ::platform::RegisterAppModule( \
       [] { return std::unique_ptr<::platform::AppModule>(new T()); })
 

@@ -105,8 +105,7 @@ bool ScriptRunner::MatchPattern(const std::string& pattern, const std::string& p
   return true;
 }
 
-bool ScriptRunner::Parse(const std::string& text, const std::string& fileName,
-                         std::string& error) {
+bool ScriptRunner::Parse(const std::string& text, const std::string& fileName, std::string& error) {
   file_ = fileName;
   program_.clear();
   std::vector<std::vector<Action>*> blocks{&program_};
@@ -131,7 +130,8 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& fileName,
     a.line = lineNo;
     auto target = [&](size_t at, Target& out, size_t& used) -> bool {
       double x, y;
-      if (at + 1 < n && !q[at] && !q[at + 1] && ParseNumber(t[at], x) && ParseNumber(t[at + 1], y)) {
+      if (at + 1 < n && !q[at] && !q[at + 1] && ParseNumber(t[at], x) &&
+          ParseNumber(t[at + 1], y)) {
         out.isPoint = true;
         out.point = {static_cast<float>(x), static_cast<float>(y)};
         used = 2;
@@ -165,7 +165,8 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& fileName,
       if (!target(1, a.a, used) || 1 + used != n) return fail("usage: " + cmd + " PATH | X Y");
     } else if (cmd == "move") {
       a.kind = Action::Kind::Move;
-      if (!target(1, a.a, used) || !optSeconds(1 + used)) return fail("usage: move PATH|X Y [SECONDS]");
+      if (!target(1, a.a, used) || !optSeconds(1 + used))
+        return fail("usage: move PATH|X Y [SECONDS]");
     } else if (cmd == "release") {
       a.kind = Action::Kind::Release;
       if (n != 1) return fail("usage: release");
@@ -193,7 +194,8 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& fileName,
       a.value = t[2];
       if (auto dots = a.value.find(".."); dots != std::string::npos) {
         double lo, hi;
-        if (!ParseNumber(a.value.substr(0, dots), lo) || !ParseNumber(a.value.substr(dots + 2), hi)) {
+        if (!ParseNumber(a.value.substr(0, dots), lo) ||
+            !ParseNumber(a.value.substr(dots + 2), hi)) {
           return fail("expect-pref range must be MIN..MAX numbers");
         }
       }
@@ -348,7 +350,8 @@ bool ScriptRunner::StartAction(const Action& a, App& app, Scene& scene) {
     }
     case Action::Kind::Expect: {
       GameObject* g = scene.Find(a.text);
-      if (!g) return Fail(a, "expected '" + a.text + "' " + a.value + ", but there is no such object");
+      if (!g)
+        return Fail(a, "expected '" + a.text + "' " + a.value + ", but there is no such object");
       bool want = a.value == "active";
       if (g->ActiveInHierarchy() != want) {
         return Fail(a, "expected '" + a.text + "' " + a.value + ", but it is " +
@@ -364,8 +367,8 @@ bool ScriptRunner::StartAction(const Action& a, App& app, Scene& scene) {
         double hi = std::strtod(a.value.substr(dots + 2).c_str(), nullptr);
         int v = prefs.GetInt(a.text, 0);
         if (v < lo || v > hi) {
-          return Fail(a, "preference '" + a.text + "' is " + std::to_string(v) + ", expected " +
-                             a.value);
+          return Fail(
+              a, "preference '" + a.text + "' is " + std::to_string(v) + ", expected " + a.value);
         }
         return true;
       }
@@ -373,14 +376,15 @@ bool ScriptRunner::StartAction(const Action& a, App& app, Scene& scene) {
       if (ParseNumber(a.value, num) && prefs.GetString(a.text, "\x01") == "\x01") {
         int v = prefs.GetInt(a.text, 0);
         if (v != num) {
-          return Fail(a, "preference '" + a.text + "' is " + std::to_string(v) + ", expected " +
-                             a.value);
+          return Fail(
+              a, "preference '" + a.text + "' is " + std::to_string(v) + ", expected " + a.value);
         }
         return true;
       }
       std::string s = prefs.GetString(a.text, "");
       if (s != a.value) {
-        return Fail(a, "preference '" + a.text + "' is \"" + s + "\", expected \"" + a.value + "\"");
+        return Fail(a,
+                    "preference '" + a.text + "' is \"" + s + "\", expected \"" + a.value + "\"");
       }
       return true;
     }
@@ -405,7 +409,8 @@ bool ScriptRunner::ContinueAction(App& app, Scene& scene) {
   const Action& a = *current_;
   const double now = Time::TimeSinceStart();
   switch (a.kind) {
-    case Action::Kind::Wait: return now >= untilTime_ - 1e-9;
+    case Action::Kind::Wait:
+      return now >= untilTime_ - 1e-9;
     case Action::Kind::Until:
       if (LoggedSince(mark_, a.text)) return true;
       if (now > deadline_) return Fail(a, "\"" + a.text + "\" was not logged in time");
@@ -454,7 +459,8 @@ bool ScriptRunner::ContinueAction(App& app, Scene& scene) {
       phase_ = 0;
       return tapQueue_.empty();
     }
-    default: return true;
+    default:
+      return true;
   }
 }
 

@@ -27,14 +27,27 @@ class ScriptRunner {
   };
   struct Action {
     enum class Kind {
-      Wait, Until, Tap, Press, Move, Release, Drag, TapAll, Expect, ExpectPref, ExpectLog, Repeat,
-      LoopUntil, Shot, Quit
+      Wait,
+      Until,
+      Tap,
+      Press,
+      Move,
+      Release,
+      Drag,
+      TapAll,
+      Expect,
+      ExpectPref,
+      ExpectLog,
+      Repeat,
+      LoopUntil,
+      Shot,
+      Quit
     } kind;
     int line = 0;
     double seconds = 0;
     bool hasSeconds = false;
-    std::string text;  // TEXT, PATH, PATTERN, KEY, FILE
-    std::string value; // expect-pref value or range, expect state
+    std::string text;   // TEXT, PATH, PATTERN, KEY, FILE
+    std::string value;  // expect-pref value or range, expect state
     Target a, b;
     int count = 0;
     std::vector<Action> body;
@@ -56,13 +69,13 @@ class ScriptRunner {
   struct Frame {
     const std::vector<Action>* actions;
     size_t index = 0;
-    int remaining = 0;      // repeat count left
+    int remaining = 0;  // repeat count left
     const Action* loop = nullptr;
     double loopDeadline = 0;
     size_t loopMark = 0;
   };
   bool StartAction(const Action& a, App& app, Scene& scene);  // true when it completed at once
-  bool ContinueAction(App& app, Scene& scene);                 // true when the current one is done
+  bool ContinueAction(App& app, Scene& scene);                // true when the current one is done
   bool ResolveTarget(const Target& t, App& app, Scene& scene, Vector2& px, std::string& error);
   bool Fail(const Action& a, const std::string& why);
   bool LoggedSince(size_t mark, const std::string& text) const;

@@ -17,9 +17,7 @@ void DemoTicker::Describe(Schema<DemoTicker>& s) {
 
 void DemoTicker::Start() { StartRoutine(Tick()); }
 
-void DemoTicker::Update() {
-  GetTransform().Rotate({0, 0, DegreesPerSecond * Time::DeltaTime()});
-}
+void DemoTicker::Update() { GetTransform().Rotate({0, 0, DegreesPerSecond * Time::DeltaTime()}); }
 
 Routine DemoTicker::Tick() {
   while (true) {

@@ -26,15 +26,24 @@ void InvokeEntry(const EventEntry& entry, const Value& eventArg);
 template <typename A>
 Value ToValue(const A& a) {
   using D = std::decay_t<A>;
-  if constexpr (std::is_same_v<D, bool>) return a;
-  else if constexpr (std::is_enum_v<D>) return static_cast<int>(a);
-  else if constexpr (std::is_integral_v<D>) return static_cast<int>(a);
-  else if constexpr (std::is_floating_point_v<D>) return static_cast<float>(a);
-  else if constexpr (std::is_convertible_v<D, std::string>) return std::string(a);
-  else if constexpr (std::is_same_v<D, Vector3>) return a;
-  else if constexpr (std::is_same_v<D, PointerEventData>) return a;
-  else if constexpr (std::is_pointer_v<D>) return Handle<Object>(static_cast<Object*>(a));
-  else return std::monostate{};
+  if constexpr (std::is_same_v<D, bool>)
+    return a;
+  else if constexpr (std::is_enum_v<D>)
+    return static_cast<int>(a);
+  else if constexpr (std::is_integral_v<D>)
+    return static_cast<int>(a);
+  else if constexpr (std::is_floating_point_v<D>)
+    return static_cast<float>(a);
+  else if constexpr (std::is_convertible_v<D, std::string>)
+    return std::string(a);
+  else if constexpr (std::is_same_v<D, Vector3>)
+    return a;
+  else if constexpr (std::is_same_v<D, PointerEventData>)
+    return a;
+  else if constexpr (std::is_pointer_v<D>)
+    return Handle<Object>(static_cast<Object*>(a));
+  else
+    return std::monostate{};
 }
 }  // namespace detail
 

@@ -32,14 +32,14 @@ inline std::string FormatArg(float value, std::string_view spec) {
   return FormatArg(static_cast<double>(value), spec);
 }
 template <typename T>
-  requires std::is_enum_v<T>
-std::string FormatArg(T value, std::string_view spec) {
+requires std::is_enum_v<T> std::string FormatArg(T value, std::string_view spec) {
   return FormatArg(static_cast<long long>(value), spec);
 }
 template <typename T>
-  requires requires(std::ostream& o, const T& v) { o << v; } && (!std::is_arithmetic_v<T>) &&
-           (!std::is_enum_v<T>) && (!std::is_convertible_v<T, std::string_view>)
-std::string FormatArg(const T& value, std::string_view) {
+requires requires(std::ostream& o, const T& v) {
+  o << v;
+} &&(!std::is_arithmetic_v<T>)&&(!std::is_enum_v<T>)&&(!std::is_convertible_v<T, std::string_view>)
+    std::string FormatArg(const T& value, std::string_view) {
   std::ostringstream out;
   out << value;
   return out.str();

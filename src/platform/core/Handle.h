@@ -13,8 +13,7 @@ class Handle {
   Handle(std::nullptr_t) {}
   Handle(T* object) : id_(object ? static_cast<const Object*>(object)->Id() : ObjectId{}) {}
   template <typename U>
-    requires std::is_base_of_v<T, U>
-  Handle(const Handle<U>& other) : id_(other.Id()) {}
+  requires std::is_base_of_v<T, U> Handle(const Handle<U>& other) : id_(other.Id()) {}
 
   // Checked downcast; empty when the object is not a T.
   template <typename U>

@@ -44,7 +44,9 @@ struct Vector3 {
   static Vector3 Cross(const Vector3& a, const Vector3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
   }
-  static Vector3 Scale(const Vector3& a, const Vector3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+  static Vector3 Scale(const Vector3& a, const Vector3& b) {
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+  }
   // Unclamped.
   static Vector3 Lerp(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * t; }
   static Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDelta) {

@@ -15,9 +15,9 @@ struct PointerEventData {
   Vector2 Delta{};
   Vector3 WorldPosition{};  // Position on the z = 0 plane, through the main camera
   bool Dragging = false;
-  Handle<GameObject> PointerPress;   // object that got the press
-  Handle<GameObject> PointerDrag;    // object that gets the drag events
-  Handle<GameObject> PointerCurrent; // object under the pointer now
+  Handle<GameObject> PointerPress;    // object that got the press
+  Handle<GameObject> PointerDrag;     // object that gets the drag events
+  Handle<GameObject> PointerCurrent;  // object under the pointer now
   bool operator==(const PointerEventData& o) const {
     return PointerId == o.PointerId && Position == o.Position;
   }

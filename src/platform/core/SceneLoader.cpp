@@ -214,14 +214,15 @@ struct Loader {
         LoadList(v, file, p, g);
       } else {
         Error(file, p,
-              "unknown key '" + k + "' of an object (name, active, tag, layer, transform, "
-              "components, children)");
+              "unknown key '" + k +
+                  "' of an object (name, active, tag, layer, transform, "
+                  "components, children)");
       }
     }
   }
 
   GameObject* Resolve(std::string_view path, GameObject* base) {
-    if (path == "." ) return base;
+    if (path == ".") return base;
     if (path.starts_with("./") || path.starts_with("../") || path == "..") {
       return base ? base->Find(path) : nullptr;
     }

@@ -11,15 +11,23 @@ namespace platform {
 
 std::string JsonTypeName(const json& j) {
   switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return "a boolean";
     case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "an integer";
-    case json::value_t::number_float: return "a number";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "a list";
-    case json::value_t::object: return "an object";
-    default: return "something else";
+    case json::value_t::number_unsigned:
+      return "an integer";
+    case json::value_t::number_float:
+      return "a number";
+    case json::value_t::string:
+      return "a string";
+    case json::value_t::array:
+      return "a list";
+    case json::value_t::object:
+      return "an object";
+    default:
+      return "something else";
   }
 }
 
@@ -204,7 +212,8 @@ std::string ConvertArgument(EventEntry& e, GameObject* base) {
   }
   e.HasArgument = true;
   switch (e.Resolved->arg) {
-    case ArgKind::None: return "method '" + e.Method + "' takes no argument";
+    case ArgKind::None:
+      return "method '" + e.Method + "' takes no argument";
     case ArgKind::Bool:
       if (!raw.is_boolean()) return "argument of '" + e.Method + "' must be a boolean";
       e.Argument = raw.get<bool>();
@@ -244,12 +253,14 @@ std::string ConvertArgument(EventEntry& e, GameObject* base) {
       GameObject* g = path.empty() && !type.empty() ? base : ResolveScenePath(path, base);
       if (!g) return "argument path '" + path + "' names no object";
       Handle<Object> h;
-      std::string err = AssignReference(h, g, type, [](Object* o) { return o; }, typeid(Object));
+      std::string err = AssignReference(
+          h, g, type, [](Object* o) { return o; }, typeid(Object));
       if (!err.empty()) return err;
       e.Argument = h;
       return {};
     }
-    case ArgKind::Pointer: return "a pointer record cannot be written in a scene file";
+    case ArgKind::Pointer:
+      return "a pointer record cannot be written in a scene file";
   }
   return {};
 }
@@ -396,7 +407,7 @@ void InvokeEntry(const EventEntry& entry, const Value& eventArg) {
   if (!entry.Resolved) return;
   Object* target = entry.Target.Get();
   if (!target) return;
-  Value arg = entry.HasArgument ? entry.Argument
+  Value arg = entry.HasArgument                      ? entry.Argument
               : entry.Resolved->arg == ArgKind::None ? Value(std::monostate{})
                                                      : eventArg;
   auto call = [method = entry.Resolved, handle = entry.Target, arg]() {

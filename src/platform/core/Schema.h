@@ -36,19 +36,19 @@ std::string JsonTypeName(const json& j);
 template <typename V, typename Enable = void>
 struct FieldTraits;
 
-#define FARM_SIMPLE_FIELD(V, NAME, CHECK, GET)                                         \
-  template <>                                                                          \
-  struct FieldTraits<V> {                                                              \
-    static std::string TypeName() { return NAME; }                                     \
+#define FARM_SIMPLE_FIELD(V, NAME, CHECK, GET)                                        \
+  template <>                                                                         \
+  struct FieldTraits<V> {                                                             \
+    static std::string TypeName() { return NAME; }                                    \
     static void Load(V& v, const json& j, LoadContext& ctx, const std::string& ptr) { \
-      if (!(CHECK)) {                                                                  \
-        ctx.Error(ptr, std::string("expected ") + NAME + ", got " + JsonTypeName(j));  \
-        return;                                                                        \
-      }                                                                                \
-      v = GET;                                                                         \
-    }                                                                                  \
-    static json Dump(const V& v) { return v; }                                         \
-    static void Copy(const V& s, V& d, CopyContext&) { d = s; }                        \
+      if (!(CHECK)) {                                                                 \
+        ctx.Error(ptr, std::string("expected ") + NAME + ", got " + JsonTypeName(j)); \
+        return;                                                                       \
+      }                                                                               \
+      v = GET;                                                                        \
+    }                                                                                 \
+    static json Dump(const V& v) { return v; }                                        \
+    static void Copy(const V& s, V& d, CopyContext&) { d = s; }                       \
   };
 
 FARM_SIMPLE_FIELD(bool, "bool", j.is_boolean(), j.get<bool>())
@@ -138,8 +138,7 @@ struct FieldTraits<Handle<T>> {
     ctx.Ref(j.get<std::string>(), ptr, [slot](GameObject* target, std::string_view type) {
       Handle<Object> h;
       std::string err = AssignReference(
-          h, target, type, [](Object* o) -> Object* { return dynamic_cast<T*>(o); },
-          typeid(T));
+          h, target, type, [](Object* o) -> Object* { return dynamic_cast<T*>(o); }, typeid(T));
       if (err.empty()) *slot = Handle<T>(static_cast<T*>(h.Get()));
       return err;
     });
@@ -209,15 +208,16 @@ struct FieldTraits<Event<A...>> {
 template <typename T>
 class Schema;
 template <typename R>
-concept Describable = requires(Schema<R>& s) { R::Describe(s); };
+concept Describable = requires(Schema<R>& s) {
+  R::Describe(s);
+};
 
 void LoadFields(const std::vector<FieldInfo>& fields, void* self, const json& j, LoadContext& ctx,
                 const std::string& ptr, bool allowUnknown);
 json DumpFields(const std::vector<FieldInfo>& fields, const void* self);
 
 template <typename R>
-  requires(Describable<R> && !std::is_base_of_v<Object, R>)
-struct FieldTraits<R> {
+requires(Describable<R> && !std::is_base_of_v<Object, R>) struct FieldTraits<R> {
   static const std::vector<FieldInfo>& Fields() {
     static const std::vector<FieldInfo> fields = [] {
       Schema<R> s;
@@ -247,14 +247,14 @@ template <>
 struct ArgTraits<void> {
   static constexpr ArgKind Kind = ArgKind::None;
 };
-#define FARM_ARG(T, KIND, EXPR)                        \
-  template <>                                          \
-  struct ArgTraits<T> {                                \
-    static constexpr ArgKind Kind = KIND;              \
-    static T From(const Value& v) { return EXPR; }     \
+#define FARM_ARG(T, KIND, EXPR)                    \
+  template <>                                      \
+  struct ArgTraits<T> {                            \
+    static constexpr ArgKind Kind = KIND;          \
+    static T From(const Value& v) { return EXPR; } \
   };
 FARM_ARG(bool, ArgKind::Bool,
-         std::holds_alternative<bool>(v) ? std::get<bool>(v)
+         std::holds_alternative<bool>(v)  ? std::get<bool>(v)
          : std::holds_alternative<int>(v) ? std::get<int>(v) != 0
                                           : false)
 FARM_ARG(int, ArgKind::Int,
@@ -302,8 +302,7 @@ template <typename T>
 class Schema {
  public:
   template <typename V, typename C>
-    requires std::is_base_of_v<C, T>
-  Schema& Field(std::string name, V C::*member) {
+  requires std::is_base_of_v<C, T> Schema& Field(std::string name, V C::*member) {
     FieldInfo f;
     f.name = std::move(name);
     f.typeName = FieldTraits<V>::TypeName();
@@ -322,8 +321,7 @@ class Schema {
 
   // Includes the fields and methods of base type B (which must describe itself too).
   template <typename B>
-    requires std::is_base_of_v<B, T>
-  Schema& Base(std::string baseName = "") {
+  requires std::is_base_of_v<B, T> Schema& Base(std::string baseName = "") {
     Schema<B> base;
     B::Describe(base);
     for (auto& f : base.TakeFields()) {
@@ -346,8 +344,8 @@ class Schema {
   }
 
   template <typename R, typename C, typename... A>
-    requires(std::is_base_of_v<C, T> && sizeof...(A) <= 1)
-  Schema& Method(std::string name, R (C::*fn)(A...)) {
+  requires(std::is_base_of_v<C, T> && sizeof...(A) <= 1) Schema& Method(std::string name,
+                                                                        R (C::*fn)(A...)) {
     using Arg = std::decay_t<std::tuple_element_t<0, std::tuple<A..., void>>>;
     MethodInfo m;
     m.name = std::move(name);

@@ -10,14 +10,22 @@ namespace platform {
 
 const char* ArgKindName(ArgKind kind) {
   switch (kind) {
-    case ArgKind::None: return "";
-    case ArgKind::Bool: return "bool";
-    case ArgKind::Int: return "int";
-    case ArgKind::Float: return "float";
-    case ArgKind::String: return "string";
-    case ArgKind::Object: return "object";
-    case ArgKind::Vector3: return "vector3";
-    case ArgKind::Pointer: return "pointer";
+    case ArgKind::None:
+      return "";
+    case ArgKind::Bool:
+      return "bool";
+    case ArgKind::Int:
+      return "int";
+    case ArgKind::Float:
+      return "float";
+    case ArgKind::String:
+      return "string";
+    case ArgKind::Object:
+      return "object";
+    case ArgKind::Vector3:
+      return "vector3";
+    case ArgKind::Pointer:
+      return "pointer";
   }
   return "";
 }
@@ -84,7 +92,8 @@ const MethodInfo* TypeInfo::FindMethod(std::string_view method) const {
       if (m.name == method) return &m;
     }
     if (t == &TypeRegistry::Instance().ComponentBase()) break;
-    const TypeInfo* next = t->baseName.empty() ? nullptr : TypeRegistry::Instance().Find(t->baseName);
+    const TypeInfo* next =
+        t->baseName.empty() ? nullptr : TypeRegistry::Instance().Find(t->baseName);
     t = next ? next : &TypeRegistry::Instance().ComponentBase();
   }
   return nullptr;
@@ -98,7 +107,8 @@ const FieldInfo* TypeInfo::FindField(std::string_view field) const {
 }
 
 bool TypeInfo::IsA(std::string_view typeName) const {
-  for (const TypeInfo* t = this; t; t = t->baseName.empty() ? nullptr : TypeRegistry::Instance().Find(t->baseName)) {
+  for (const TypeInfo* t = this; t;
+       t = t->baseName.empty() ? nullptr : TypeRegistry::Instance().Find(t->baseName)) {
     if (t->name == typeName) return true;
   }
   return typeName == "Component";

@@ -53,7 +53,8 @@ class TypeRegistry {
 };
 
 // Registers a component type under its own name; use once, in the type's .cpp file.
-#define FARM_REGISTER_COMPONENT(T) \
-  [[maybe_unused]] static const bool farmRegistered##T = ::platform::TypeRegistry::Instance().Register<T>(#T)
+#define FARM_REGISTER_COMPONENT(T)                       \
+  [[maybe_unused]] static const bool farmRegistered##T = \
+      ::platform::TypeRegistry::Instance().Register<T>(#T)
 
 }  // namespace platform

@@ -9,8 +9,8 @@
 namespace platform {
 
 // An argument of a method called by name: fixed in a scene file or passed by an event.
-using Value =
-    std::variant<std::monostate, bool, int, float, std::string, Handle<Object>, Vector3, PointerEventData>;
+using Value = std::variant<std::monostate, bool, int, float, std::string, Handle<Object>, Vector3,
+                           PointerEventData>;
 
 enum class ArgKind { None, Bool, Int, Float, String, Object, Vector3, Pointer };
 

@@ -75,8 +75,6 @@ void SandboxProbe::OnTriggerEnter2D(Collider2D& other) {
   Announce("touches " + other.Owner().Name);
 }
 
-void SandboxProbe::OnTriggerExit2D(Collider2D& other) {
-  Announce("leaves " + other.Owner().Name);
-}
+void SandboxProbe::OnTriggerExit2D(Collider2D& other) { Announce("leaves " + other.Owner().Name); }
 
 }  // namespace platform

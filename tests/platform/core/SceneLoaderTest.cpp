@@ -176,7 +176,8 @@ TEST_F(SceneLoaderTest, IndexedTypeNamesOneOfSeveralComponentsOfATypeOnAnObject)
   std::vector<LoadError> errors;
   Scene other;
   EXPECT_FALSE(SceneLoader::LoadText(other, R"([{"name": "A",
-    "components": [{"type": "TestLoaded", "SelfRef": "#TestLoaded:2"}]}])", "bad.json", errors));
+    "components": [{"type": "TestLoaded", "SelfRef": "#TestLoaded:2"}]}])",
+                                     "bad.json", errors));
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].pointer, "/0/components/0/SelfRef");
 }
