@@ -9,19 +9,6 @@ FARM_REGISTER_COMPONENT(BorderFit);
 FARM_REGISTER_COMPONENT(BorderAuto);
 
 namespace {
-[[maybe_unused]] const bool anchorNames = [] {
-  if (!EnumNames<TextAnchor>::names.empty()) return true;
-  return RegisterEnumNames<TextAnchor>({{"UpperLeft", 0},
-                                        {"UpperCenter", 1},
-                                        {"UpperRight", 2},
-                                        {"MiddleLeft", 3},
-                                        {"MiddleCenter", 4},
-                                        {"MiddleRight", 5},
-                                        {"LowerLeft", 6},
-                                        {"LowerCenter", 7},
-                                        {"LowerRight", 8}});
-}();
-
 void SetWorldX(Transform& t, float x) {
   Vector3 p = t.Position();
   p.x = x;

@@ -1,20 +1,10 @@
 #include "platform/anim/AnimJson.h"
 
+#include "platform/core/Schema.h"
+
 namespace platform::animjson {
 
-std::string Escape(std::string_view key) {
-  std::string out;
-  for (char c : key) {
-    if (c == '~') {
-      out += "~0";
-    } else if (c == '/') {
-      out += "~1";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+std::string Escape(std::string_view key) { return EscapeJsonPointer(key); }
 
 std::string Child(const std::string& ptr, std::string_view key) { return ptr + "/" + Escape(key); }
 std::string Child(const std::string& ptr, size_t index) {

@@ -6,6 +6,7 @@
 
 #include "platform/core/AssetFile.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Schema.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace platform {
@@ -13,20 +14,6 @@ namespace platform {
 using nlohmann::json;
 
 namespace {
-
-std::string EscapePointer(const std::string& key) {
-  std::string out;
-  for (char c : key) {
-    if (c == '~') {
-      out += "~0";
-    } else if (c == '/') {
-      out += "~1";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 struct Loader {
   Scene& scene;
@@ -88,7 +75,7 @@ struct Loader {
       LoadList(doc, file, "", parent);
     } else if (doc.is_object() && doc.contains("objects")) {
       for (auto& [k, v] : doc.items()) {
-        if (k != "objects") Error(file, "/" + EscapePointer(k), "unknown key of a scene file");
+        if (k != "objects") Error(file, "/" + EscapeJsonPointer(k), "unknown key of a scene file");
       }
       LoadList(doc["objects"], file, "/objects", parent);
     } else if (doc.is_object()) {
@@ -105,7 +92,7 @@ struct Loader {
     LoadContext ctx{file, &g, &scene, &errors, &refs};
     Transform& tr = g.GetTransform();
     for (auto& [k, v] : t.items()) {
-      std::string p = ptr + "/" + EscapePointer(k);
+      std::string p = ptr + "/" + EscapeJsonPointer(k);
       if (k == "position") {
         Vector3 pos = tr.LocalPosition();
         FieldTraits<Vector3>::Load(pos, v, ctx, p);
@@ -147,7 +134,7 @@ struct Loader {
     components.push_back(raw);
     LoadContext ctx{file, &g, &scene, &errors, &refs};
     for (auto& [k, v] : c.items()) {
-      std::string p = ptr + "/" + EscapePointer(k);
+      std::string p = ptr + "/" + EscapeJsonPointer(k);
       if (k == "type") continue;
       if (k == "enabled") {
         if (!v.is_boolean()) {
@@ -180,7 +167,7 @@ struct Loader {
     GameObject* g = scene.Adopt(std::move(owned), parent, false);
     if (!parent) created.push_back(g);
     for (auto& [k, v] : j.items()) {
-      std::string p = ptr + "/" + EscapePointer(k);
+      std::string p = ptr + "/" + EscapeJsonPointer(k);
       if (k == "name") continue;
       if (k == "active") {
         if (!v.is_boolean()) {

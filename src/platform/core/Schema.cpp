@@ -31,6 +31,20 @@ std::string JsonTypeName(const json& j) {
   }
 }
 
+std::string EscapeJsonPointer(std::string_view key) {
+  std::string out;
+  for (char c : key) {
+    if (c == '~') {
+      out += "~0";
+    } else if (c == '/') {
+      out += "~1";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 namespace {
 bool ReadFloats(const json& j, float* out, size_t n, const char* const* keys) {
   if (j.is_array()) {

@@ -31,6 +31,8 @@ std::string EnumName(E value) {
 }
 
 std::string JsonTypeName(const json& j);
+// A key as one JSON pointer segment ("~" and "/" escaped).
+std::string EscapeJsonPointer(std::string_view key);
 
 // How a field type loads from a scene file, dumps and copies. Specialise for new field types.
 template <typename V, typename Enable = void>

@@ -12,15 +12,6 @@
 namespace platform {
 
 FARM_REGISTER_COMPONENT(TextRenderer);
-static const bool anchorNames = RegisterEnumNames<TextAnchor>({{"UpperLeft", 0},
-                                                               {"UpperCenter", 1},
-                                                               {"UpperRight", 2},
-                                                               {"MiddleLeft", 3},
-                                                               {"MiddleCenter", 4},
-                                                               {"MiddleRight", 5},
-                                                               {"LowerLeft", 6},
-                                                               {"LowerCenter", 7},
-                                                               {"LowerRight", 8}});
 
 void TextRenderer::Describe(Schema<TextRenderer>& s) {
   s.Field("Text", &TextRenderer::Text)
