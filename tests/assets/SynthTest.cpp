@@ -174,11 +174,11 @@ TEST(Dsp, EnvelopeRisesHoldsAndReleasesToZero) {
 
 TEST(Dsp, BandPassPassesItsCentreAndCutsFarAway) {
   auto gainAt = [](double hz) {
-    FilterSpec spec;
-    spec.kind = FilterKind::Bandpass;
-    spec.freq = Curve(1000.0);
-    spec.q = 4.0;
-    Filter f(spec, 0.0, 44100.0);
+    FilterSpec cfg;
+    cfg.kind = FilterKind::Bandpass;
+    cfg.freq = Curve(1000.0);
+    cfg.q = 4.0;
+    Filter f(cfg, 0.0, 44100.0);
     double peak = 0.0;
     for (int i = 0; i < 44100; ++i) {
       const double y = f.Process(std::sin(2 * 3.14159265358979 * hz * i / 44100.0), i / 44100.0);

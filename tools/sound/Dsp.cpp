@@ -252,56 +252,56 @@ double Biquad::Process(double x) {
 }
 
 Filter::Filter(const FilterSpec& s, double noteFreq, double sampleRate)
-    : spec(s), noteFreq(noteFreq), sampleRate(sampleRate) {
-  switch (spec.kind) {
+    : cfg(s), noteFreq(noteFreq), sampleRate(sampleRate) {
+  switch (cfg.kind) {
     case FilterKind::Lowpass:
     case FilterKind::Highpass:
-      pole.assign(static_cast<size_t>(std::max(spec.order, 1)), 0.0);
+      pole.assign(static_cast<size_t>(std::max(cfg.order, 1)), 0.0);
       break;
     case FilterKind::Formant:
-      biquads.resize(spec.bands.size());
+      biquads.resize(cfg.bands.size());
       break;
     default:
-      biquads.resize(static_cast<size_t>(std::max(spec.order, 1)));
+      biquads.resize(static_cast<size_t>(std::max(cfg.order, 1)));
       break;
   }
   Update(0.0);
 }
 
 void Filter::Update(double t) {
-  const double f = spec.follow > 0.0 ? spec.follow * noteFreq : spec.freq.At(t);
-  if (spec.kind == FilterKind::Formant) {
+  const double f = cfg.follow > 0.0 ? cfg.follow * noteFreq : cfg.freq.At(t);
+  if (cfg.kind == FilterKind::Formant) {
     for (size_t i = 0; i < biquads.size(); ++i)
-      biquads[i].Set(FilterKind::Bandpass, spec.bands[i].freq.At(t), spec.bands[i].q, sampleRate);
+      biquads[i].Set(FilterKind::Bandpass, cfg.bands[i].freq.At(t), cfg.bands[i].q, sampleRate);
     return;
   }
-  if (spec.kind == FilterKind::Lowpass || spec.kind == FilterKind::Highpass) return;
-  for (auto& b : biquads) b.Set(spec.kind, f, spec.q, sampleRate);
+  if (cfg.kind == FilterKind::Lowpass || cfg.kind == FilterKind::Highpass) return;
+  for (auto& b : biquads) b.Set(cfg.kind, f, cfg.q, sampleRate);
 }
 
 double Filter::Process(double x, double t) {
-  bool varying = spec.follow <= 0.0 && !spec.freq.IsConstant();
-  for (const auto& b : spec.bands) varying = varying || !b.freq.IsConstant();
+  bool varying = cfg.follow <= 0.0 && !cfg.freq.IsConstant();
+  for (const auto& b : cfg.bands) varying = varying || !b.freq.IsConstant();
   if (varying && --countdown <= 0) {
     Update(t);
     countdown = 16;
   }
-  switch (spec.kind) {
+  switch (cfg.kind) {
     case FilterKind::Lowpass:
     case FilterKind::Highpass: {
-      const double f = spec.follow > 0.0 ? spec.follow * noteFreq : spec.freq.At(t);
+      const double f = cfg.follow > 0.0 ? cfg.follow * noteFreq : cfg.freq.At(t);
       const double a =
           1.0 - std::exp(-2.0 * kPi * std::clamp(f, 1.0, 0.45 * sampleRate) / sampleRate);
       for (auto& s : pole) {
         s += a * (x - s);
-        x = spec.kind == FilterKind::Lowpass ? s : x - s;
+        x = cfg.kind == FilterKind::Lowpass ? s : x - s;
       }
       return x;
     }
     case FilterKind::Formant: {
       double sum = 0.0;
       for (size_t i = 0; i < biquads.size(); ++i)
-        sum += DbToGain(spec.bands[i].gainDb) * biquads[i].Process(x);
+        sum += DbToGain(cfg.bands[i].gainDb) * biquads[i].Process(x);
       return sum;
     }
     default:
@@ -319,31 +319,30 @@ double EffectSpec::Tail() const {
   return 0.0367 * kLn1000 / -std::log(g) + 0.05;
 }
 
-Effect::Effect(const EffectSpec& s, double sampleRate) : spec(s) {
+Effect::Effect(const EffectSpec& s, double sampleRate) : cfg(s) {
   const double scale = sampleRate / 44100.0;
-  if (spec.kind == EffectKind::Echo) {
-    echo.assign(std::max<size_t>(1, static_cast<size_t>(std::lround(spec.delay * sampleRate))),
-                0.0);
+  if (cfg.kind == EffectKind::Echo) {
+    echo.assign(std::max<size_t>(1, static_cast<size_t>(std::lround(cfg.delay * sampleRate))), 0.0);
     return;
   }
   for (int len : {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617})
     combs.push_back({std::vector<double>(static_cast<size_t>(len * scale), 0.0)});
   for (int len : {556, 441, 341, 225})
     allpasses.push_back({std::vector<double>(static_cast<size_t>(len * scale), 0.0)});
-  combFeedback = 0.7 + 0.28 * std::clamp(spec.size, 0.0, 1.0);
+  combFeedback = 0.7 + 0.28 * std::clamp(cfg.size, 0.0, 1.0);
 }
 
 double Effect::Process(double x) {
-  if (spec.kind == EffectKind::Echo) {
+  if (cfg.kind == EffectKind::Echo) {
     const double d = echo[echoPos];
     echoLow += 0.5 * (d - echoLow);
-    echo[echoPos] = x + spec.feedback * echoLow;
+    echo[echoPos] = x + cfg.feedback * echoLow;
     if (++echoPos == echo.size()) echoPos = 0;
-    return x + spec.mix * d;
+    return x + cfg.mix * d;
   }
   const double in = x * 0.015;
   double wet = 0.0;
-  const double damp = std::clamp(spec.damp, 0.0, 1.0);
+  const double damp = std::clamp(cfg.damp, 0.0, 1.0);
   for (auto& c : combs) {
     const double out = c.buf[c.pos];
     c.store = out * (1.0 - damp) + c.store * damp;
@@ -358,7 +357,7 @@ double Effect::Process(double x) {
     if (++a.pos == a.buf.size()) a.pos = 0;
     wet = out;
   }
-  return x + spec.mix * 3.0 * wet;
+  return x + cfg.mix * 3.0 * wet;
 }
 
 double DbToGain(double db) { return std::pow(10.0, db / 20.0); }

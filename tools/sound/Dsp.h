@@ -159,12 +159,12 @@ struct Biquad {
 // One filter of a chain; time t selects the curve values.
 class Filter {
  public:
-  Filter(const FilterSpec& spec, double noteFreq, double sampleRate);
+  Filter(const FilterSpec& cfg, double noteFreq, double sampleRate);
   double Process(double x, double t);
 
  private:
   void Update(double t);
-  FilterSpec spec;
+  FilterSpec cfg;
   double noteFreq;
   double sampleRate;
   std::vector<double> pole;  // one-pole states, one per order
@@ -186,7 +186,7 @@ struct EffectSpec {
 
 class Effect {
  public:
-  Effect(const EffectSpec& spec, double sampleRate);
+  Effect(const EffectSpec& cfg, double sampleRate);
   double Process(double x);
 
  private:
@@ -199,7 +199,7 @@ class Effect {
     std::vector<double> buf;
     size_t pos = 0;
   };
-  EffectSpec spec;
+  EffectSpec cfg;
   std::vector<double> echo;
   size_t echoPos = 0;
   double echoLow = 0.0;

@@ -10,27 +10,27 @@ std::string FormatArg(const char* value, std::string_view) { return value ? valu
 std::string FormatArg(std::string_view value, std::string_view) { return std::string(value); }
 std::string FormatArg(bool value, std::string_view) { return value ? "True" : "False"; }
 
-std::string FormatArg(long long value, std::string_view spec) {
-  if (!spec.empty() && (spec[0] == 'D' || spec[0] == 'd')) {
-    int width = std::atoi(std::string(spec.substr(1)).c_str());
+std::string FormatArg(long long value, std::string_view style) {
+  if (!style.empty() && (style[0] == 'D' || style[0] == 'd')) {
+    int width = std::atoi(std::string(style.substr(1)).c_str());
     char buf[64];
     std::snprintf(buf, sizeof buf, "%0*lld", width, value);
     return buf;
   }
-  if (!spec.empty() && spec.find('0') != std::string_view::npos) {
-    return FormatArg(static_cast<double>(value), spec);
+  if (!style.empty() && style.find('0') != std::string_view::npos) {
+    return FormatArg(static_cast<double>(value), style);
   }
   return std::to_string(value);
 }
 
-std::string FormatArg(unsigned long long value, std::string_view spec) {
-  if (!spec.empty()) return FormatArg(static_cast<long long>(value), spec);
+std::string FormatArg(unsigned long long value, std::string_view style) {
+  if (!style.empty()) return FormatArg(static_cast<long long>(value), style);
   return std::to_string(value);
 }
 
-std::string FormatArg(double value, std::string_view spec) {
+std::string FormatArg(double value, std::string_view style) {
   char buf[64];
-  if (spec.empty()) {
+  if (style.empty()) {
     // Shortest form that reads back, like a general-purpose float print.
     if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15) {
       std::snprintf(buf, sizeof buf, "%.0f", value);
@@ -41,12 +41,12 @@ std::string FormatArg(double value, std::string_view spec) {
   }
   // "0.0" -> 1 decimal, "0." or "0" -> none, "F2" -> 2 decimals.
   int decimals = 0;
-  if (spec[0] == 'F' || spec[0] == 'f') {
-    decimals = spec.size() > 1 ? std::atoi(std::string(spec.substr(1)).c_str()) : 2;
+  if (style[0] == 'F' || style[0] == 'f') {
+    decimals = style.size() > 1 ? std::atoi(std::string(style.substr(1)).c_str()) : 2;
   } else {
-    auto dot = spec.find('.');
+    auto dot = style.find('.');
     if (dot != std::string_view::npos) {
-      for (size_t i = dot + 1; i < spec.size() && (spec[i] == '0' || spec[i] == '#'); ++i) {
+      for (size_t i = dot + 1; i < style.size() && (style[i] == '0' || style[i] == '#'); ++i) {
         ++decimals;
       }
     }
@@ -78,17 +78,17 @@ std::string Substitute(std::string_view pattern,
         break;
       }
       std::string_view inner = pattern.substr(i + 1, close - i - 1);
-      std::string_view spec;
+      std::string_view style;
       auto colon = inner.find(':');
       if (colon != std::string_view::npos) {
-        spec = inner.substr(colon + 1);
+        style = inner.substr(colon + 1);
         inner = inner.substr(0, colon);
       }
       bool numeric = !inner.empty();
       for (char d : inner) numeric = numeric && d >= '0' && d <= '9';
       size_t index = numeric ? std::stoul(std::string(inner)) : args.size();
       if (index < args.size()) {
-        out += args[index](spec);
+        out += args[index](style);
       } else {
         out.append(pattern.substr(i, close - i + 1));
       }
