@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include "support/LogRecorder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -26,46 +27,7 @@
 
 namespace farm::testing {
 
-// Every log line while alive.
-class LogLines {
- public:
-  LogLines() {
-    id_ = AddLogListener([this](LogLevel level, std::string_view text) {
-      std::lock_guard lock(mutex_);
-      lines_.push_back({level, std::string(text)});
-    });
-  }
-  ~LogLines() { RemoveLogListener(id_); }
-  LogLines(const LogLines&) = delete;
-  LogLines& operator=(const LogLines&) = delete;
-
-  // Lines of at least `level` that contain `part`.
-  std::vector<std::string> Find(const std::string& part, LogLevel level = LogLevel::Info) const {
-    std::lock_guard lock(mutex_);
-    std::vector<std::string> out;
-    for (auto& [l, t] : lines_) {
-      if (l >= level && t.find(part) != std::string::npos) out.push_back(t);
-    }
-    return out;
-  }
-  bool Has(const std::string& part, LogLevel level = LogLevel::Info) const {
-    return !Find(part, level).empty();
-  }
-  // Every line of exactly `level`.
-  std::vector<std::string> At(LogLevel level) const {
-    std::lock_guard lock(mutex_);
-    std::vector<std::string> out;
-    for (auto& [l, t] : lines_) {
-      if (l == level) out.push_back(t);
-    }
-    return out;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::pair<LogLevel, std::string>> lines_;
-  int id_ = 0;
-};
+using LogLines = platform::testsupport::LogRecorder;
 
 // A fresh folder, removed afterwards.
 class TempFolder {

@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include "support/LogRecorder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -64,37 +65,7 @@ class Probe : public Component {
   }
 };
 
-// Records every log line while alive.
-class LogRecorder {
- public:
-  LogRecorder() {
-    id_ = AddLogListener([this](LogLevel level, std::string_view text) {
-      std::lock_guard lock(mutex_);
-      lines_.push_back({level, std::string(text)});
-    });
-  }
-  ~LogRecorder() { RemoveLogListener(id_); }
-  LogRecorder(const LogRecorder&) = delete;
-  LogRecorder& operator=(const LogRecorder&) = delete;
-
-  // Lines of at least `level` that contain `part`.
-  std::vector<std::string> Find(const std::string& part, LogLevel level = LogLevel::Info) const {
-    std::lock_guard lock(mutex_);
-    std::vector<std::string> out;
-    for (auto& [l, t] : lines_) {
-      if (l >= level && t.find(part) != std::string::npos) out.push_back(t);
-    }
-    return out;
-  }
-  bool Has(const std::string& part, LogLevel level = LogLevel::Info) const {
-    return !Find(part, level).empty();
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::pair<LogLevel, std::string>> lines_;
-  int id_ = 0;
-};
+using LogRecorder = platform::testsupport::LogRecorder;
 
 // Makes engine faults non-fatal for one test (the game's own setting), then restores them.
 class NonFatalFaults {
