@@ -63,10 +63,8 @@ class RenderFixture : public ::testing::Test {
   void SetUp() override { Open(kDefaultSize, kDefaultSize); }
 
   void Open(int width, int height) {
-    // Video and the GL library stay loaded for the whole program, so the system driver's own
-    // allocations are still attributed to it when the leak check runs.
-    static const bool videoReady =
-        SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    // Video stays up for the whole program.
+    static const bool videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     ASSERT_TRUE(videoReady) << SDL_GetError();
     std::string pattern = (std::filesystem::temp_directory_path() / "farm-render-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);

@@ -425,11 +425,9 @@ class UiTextTest : public UiTest {
     SetAssetRoot(dir_.Path());
     Fonts::Instance().Clear();
     Fonts::Instance().SetFontFile("fonts/Quicksand-Bold.ttf");
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);  // no display needed
-    // Video and the GL library stay loaded to the end of the program, so leak reports can name
-    // the system driver's own allocations.
-    static const bool videoReady =
-        SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    setenv("SDL_VIDEODRIVER", "dummy", 0);  // no display needed
+    // Video stays up to the end of the program.
+    static const bool videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     ASSERT_TRUE(videoReady) << SDL_GetError();
     window_ = SDL_CreateWindow("ui", 0, 0, 1920, 1080, SDL_WINDOW_HIDDEN);
     ASSERT_TRUE(window_) << SDL_GetError();
