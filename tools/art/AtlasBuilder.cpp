@@ -15,16 +15,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// "carrots/big field" -> "big_carrots_big_field.png"
-std::string OwnImageName(const std::string& spriteName) {
+// "carrots/big field" -> "carrots_big_field"
+std::string FlatName(const std::string& name) {
   std::string flat;
-  for (char c : spriteName) {
+  for (char c : name) {
     bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                  c == '-' || c == '_';
     flat += plain ? c : '_';
   }
-  return "big_" + flat + ".png";
+  return flat;
 }
+
+// "carrots/big field" -> "big_carrots_big_field.png"
+std::string OwnImageName(const std::string& spriteName) { return "big_" + FlatName(spriteName) + ".png"; }
 
 void WriteFileAtomically(const fs::path& path, const std::string& text) {
   fs::path tmp = path;
@@ -41,6 +44,12 @@ void SaveImageAtomically(const Image& image, const fs::path& path) {
   tmp += ".tmp";
   image.Save(tmp);
   fs::rename(tmp, path);
+}
+
+// "carrots/mole_01" -> "carrots"; a name without a folder has none.
+std::string FolderOf(const std::string& spriteName) {
+  size_t slash = spriteName.find('/');
+  return slash == std::string::npos ? std::string() : spriteName.substr(0, slash);
 }
 
 }  // namespace
@@ -101,53 +110,66 @@ Manifest BuildAtlas(std::vector<SpriteSource> sources, const AtlasOptions& optio
   }
   manifest.Sequences = BuildSequences(names);
 
-  PackLayout layout = PackSprites(sizes, options.PageSize, options.Padding);
+  // Each folder ("title", "hub", ...) gets pages of its own, so a screen decodes only the pages
+  // of the folders it draws from. Sources are sorted by name, so a folder is one run of them.
   const fs::path imageDir = assetRoot / options.ImageDir;
   fs::create_directories(imageDir);
   std::set<std::string> written;
-
-  for (size_t page = 0; page < layout.Pages.size(); ++page) {
-    const auto& pageSize = layout.Pages[page];
-    Image image(pageSize.W, pageSize.H);
-    long long used = 0;
-    int count = 0;
-    for (size_t i = 0; i < sources.size(); ++i) {
-      const Placement& placement = layout.Placements[i];
-      if (placement.Page != static_cast<int>(page)) continue;
-      Image sprite = Image::Load(sources[i].Png);
-      if (sprite.Width() != sizes[i].W || sprite.Height() != sizes[i].H) {
-        throw ArtError(sources[i].Png.string() + ": changed while packing");
+  std::vector<std::string> fileOf(sources.size());
+  std::vector<Rect> areaOf(sources.size());
+  int pageCount = 0;
+  for (size_t first = 0; first < sources.size();) {
+    const std::string group = FolderOf(sources[first].Name);
+    size_t last = first;
+    while (last < sources.size() && FolderOf(sources[last].Name) == group) ++last;
+    std::vector<Size> groupSizes(sizes.begin() + first, sizes.begin() + last);
+    PackLayout layout = PackSprites(groupSizes, options.PageSize, options.Padding);
+    const std::string stem = "atlas_" + (group.empty() ? std::string("misc") : FlatName(group));
+    for (size_t page = 0; page < layout.Pages.size(); ++page) {
+      const auto& pageSize = layout.Pages[page];
+      Image image(pageSize.W, pageSize.H);
+      long long used = 0;
+      int count = 0;
+      std::string fileName = stem + "_" + std::to_string(page) + ".png";
+      for (size_t k = 0; k < groupSizes.size(); ++k) {
+        const Placement& placement = layout.Placements[k];
+        if (placement.Page != static_cast<int>(page)) continue;
+        const size_t i = first + k;
+        Image sprite = Image::Load(sources[i].Png);
+        if (sprite.Width() != sizes[i].W || sprite.Height() != sizes[i].H) {
+          throw ArtError(sources[i].Png.string() + ": changed while packing");
+        }
+        image.BlitExtruded(sprite, placement.Area.X, placement.Area.Y, options.Padding);
+        used += static_cast<long long>(sizes[i].W) * sizes[i].H;
+        ++count;
+        fileOf[i] = fileName;
+        areaOf[i] = placement.Area;
       }
-      image.BlitExtruded(sprite, placement.Area.X, placement.Area.Y, options.Padding);
-      used += static_cast<long long>(sizes[i].W) * sizes[i].H;
-      ++count;
-    }
-    std::string fileName = "atlas_" + std::to_string(page) + ".png";
-    SaveImageAtomically(image, imageDir / fileName);
-    written.insert(fileName);
-    double fill = 100.0 * used / (static_cast<double>(pageSize.W) * pageSize.H);
-    log << "[art] " << options.ImageDir << "/" << fileName << ": " << pageSize.W << "x"
-        << pageSize.H << ", " << count << " sprites, " << std::fixed << std::setprecision(0) << fill
-        << "% used\n";
-    log.unsetf(std::ios::fixed);
-  }
-
-  for (size_t i = 0; i < sources.size(); ++i) {
-    const Placement& placement = layout.Placements[i];
-    std::string fileName;
-    if (placement.Page < 0) {
-      fileName = OwnImageName(sources[i].Name);
-      SaveImageAtomically(Image::Load(sources[i].Png), imageDir / fileName);
+      SaveImageAtomically(image, imageDir / fileName);
       written.insert(fileName);
-      log << "[art] " << options.ImageDir << "/" << fileName << ": " << sources[i].Name << " ("
-          << sizes[i].W << "x" << sizes[i].H << ") is too large for a page\n";
-    } else {
-      fileName = "atlas_" + std::to_string(placement.Page) + ".png";
+      ++pageCount;
+      double fill = 100.0 * used / (static_cast<double>(pageSize.W) * pageSize.H);
+      log << "[art] " << options.ImageDir << "/" << fileName << ": " << pageSize.W << "x"
+          << pageSize.H << ", " << count << " sprites, " << std::fixed << std::setprecision(0)
+          << fill << "% used\n";
+      log.unsetf(std::ios::fixed);
     }
-    manifest.Sprites[sources[i].Name] = {options.ImageDir + "/" + fileName, placement.Area,
-                                         pivots[i]};
+    for (size_t k = 0; k < groupSizes.size(); ++k) {
+      const size_t i = first + k;
+      const Placement& placement = layout.Placements[k];
+      if (placement.Page >= 0) continue;
+      fileOf[i] = OwnImageName(sources[i].Name);
+      areaOf[i] = placement.Area;
+      SaveImageAtomically(Image::Load(sources[i].Png), imageDir / fileOf[i]);
+      written.insert(fileOf[i]);
+      log << "[art] " << options.ImageDir << "/" << fileOf[i] << ": " << sources[i].Name << " ("
+          << sizes[i].W << "x" << sizes[i].H << ") is too large for a page\n";
+    }
+    first = last;
   }
-
+  for (size_t i = 0; i < sources.size(); ++i) {
+    manifest.Sprites[sources[i].Name] = {options.ImageDir + "/" + fileOf[i], areaOf[i], pivots[i]};
+  }
   // Pages from earlier runs would otherwise linger in the runtime tree.
   for (const auto& entry : fs::directory_iterator(imageDir)) {
     std::string fileName = entry.path().filename().string();
@@ -161,7 +183,7 @@ Manifest BuildAtlas(std::vector<SpriteSource> sources, const AtlasOptions& optio
 
   WriteFileAtomically(assetRoot / "sprites.json", manifest.ToJson());
   log << "[art] sprites.json: " << manifest.Sprites.size() << " sprites, "
-      << manifest.Sequences.size() << " sequences, " << layout.Pages.size() << " pages\n";
+      << manifest.Sequences.size() << " sequences, " << pageCount << " pages\n";
   return manifest;
 }
 
