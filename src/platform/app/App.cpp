@@ -177,6 +177,7 @@ Vector2 App::WindowSize() const {
 }
 
 int App::Run(int argc, char** argv) {
+  started_ = std::chrono::steady_clock::now();
   bool help = false;
   std::string err = ParseCommandLine(argc, argv, options_, help);
   if (!err.empty()) {
@@ -398,7 +399,9 @@ int App::Loop() {
         break;
       }
     }
+    auto frameStart = Clock::now();
     scene_->RunFrame();
+    if (Trace::IsOpen()) TraceFrame(dt, Clock::now() - frameStart);
   }
   if (quit_) code = exitCode_;
   if (code == 0 && !scriptDone) {
@@ -417,6 +420,16 @@ int App::Loop() {
   }
   scene_->SendApplicationQuit();
   return code;
+}
+
+void App::TraceFrame(double dt, std::chrono::steady_clock::duration work) {
+  using Ms = std::chrono::duration<double, std::milli>;
+  if (!startupTraced_) {
+    // Process start to the end of the first drawn frame.
+    startupTraced_ = true;
+    Trace::Write("startup", {{"ms", Ms(std::chrono::steady_clock::now() - started_).count()}});
+  }
+  Trace::Write("frame", {{"dt_ms", dt * 1000.0}, {"work_ms", Ms(work).count()}});
 }
 
 void App::Teardown() {

@@ -1,6 +1,8 @@
 #pragma once
 #include <SDL.h>
 
+#include <chrono>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -80,6 +82,8 @@ class App {
   void Teardown();
   void PumpEvents();
   void SetPaused(bool paused);
+  // Trace lines: "startup" once after the first frame, then "frame" with its times.
+  void TraceFrame(double dt, std::chrono::steady_clock::duration work);
 
   static inline App* instance_ = nullptr;
   AppOptions options_;
@@ -92,6 +96,8 @@ class App {
   int exitCode_ = 0;
   bool paused_ = false;
   int logListener_ = 0;
+  std::chrono::steady_clock::time_point started_{};
+  bool startupTraced_ = false;
 };
 
 }  // namespace platform
