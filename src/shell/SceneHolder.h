@@ -1,0 +1,127 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/LevelEnd.h"
+#include "shell/SharedTypes.h"
+
+namespace platform {
+class Animator;
+}
+
+namespace farm {
+
+class AnimationCurveBehaviour;
+class CameraManager;
+class Character;
+class Fade;
+class FarmManager;
+class MenuBasket;
+class ShopManager;
+class ShopTutorial;
+class X2CoinsScreen;
+
+// One mini-game: its produce, its root object (with its scene manager) and its hub character.
+struct SceneHolderItem {
+  ShopItemType type = ShopItemType::Carrot;
+  Handle<GameObject> scene;
+  Handle<farm::Character> character;
+
+  ShopItemType Type() const { return type; }
+  GameObject* Scene() const { return scene.Get(); }
+  farm::Character* Character() const { return character.Get(); }
+  bool IsSet() const { return static_cast<bool>(scene); }
+  // "Add Coins", then 5 to 10 at random.
+  int GetReward() const;
+
+  static void Describe(Schema<SceneHolderItem>& s);
+};
+
+// The router of the game: title, hub and mini-games are objects of one scene shown and hidden
+// behind fades. Chooses the next mini-game, opens it, takes its level end and pays the coins.
+class SceneHolder : public Component, public ILevelDone {
+ public:
+  Handle<AnimationCurveBehaviour> PlayButton;
+  Handle<platform::Animator> PlayButtonAnimator;
+  Handle<AnimationCurveBehaviour> ReturnToStartButton;
+  Handle<AnimationCurveBehaviour> ShopButton;
+  Handle<AnimationCurveBehaviour> RewardShopButton;
+  Handle<AnimationCurveBehaviour> RightButtons;
+  Handle<AnimationCurveBehaviour> LeftButtons;
+  Handle<AnimationCurveBehaviour> SceneCoins;
+  Handle<AnimationCurveBehaviour> SwitchCharacterButton;
+  Handle<farm::ShopManager> ShopManager;
+  Handle<farm::X2CoinsScreen> X2CoinsScreen;
+  Handle<MenuBasket> Basket;
+  Handle<farm::FarmManager> FarmManager;
+  Handle<farm::Fade> Fade;
+  std::vector<SceneHolderItem> Scenes;
+  Handle<farm::CameraManager> CameraManager;
+  Handle<GameObject> ReturnButton;
+  Handle<GameObject> MainScene;
+  Handle<GameObject> StartSceneButton;
+  Handle<GameObject> switchCharacterButton;
+  Handle<platform::Transform> CoinsMovePosition;
+  bool blockSceneChange = false;
+  Handle<farm::ShopTutorial> shopTutorial;
+  Handle<AnimationCurveBehaviour> Coin;
+
+  static SceneHolder* Instance() { return instance_.Get(); }
+
+  void OnPlayClick();
+  void OpenScene();
+  void OpenScene(int index);
+  void OpenScene(ShopItemType type);
+  void OnReturnClick();
+  void OnReturnToStartClick();
+  void SwitchCharacter();
+  void OnShopButtonClick() {}
+  void LevelDone() override;
+  void HideCurrentCharacter();
+  void ShowCurrentCharacter();
+  void OnCloseShop();
+
+  // The coin sequence; also started by the reward offer when it closes.
+  Routine LeveDone();
+
+  const SceneHolderItem& CurrentScene() const { return _currentScene; }
+  void SetCurrentScene(const SceneHolderItem& item) { _currentScene = item; }
+  int CurrentIndex() const { return _currentIndex; }
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  static void Describe(Schema<SceneHolder>& s);
+
+ private:
+  void SetRandomScene();
+  void SetNextScene();
+  void ActivateCharacter();
+  void OpenMainScene();
+  void SpawnCoin(Vector3 position);
+  // The tutorial's start amount the first time, else the pending reward.
+  void PayReward();
+  void ShowInterstitial();
+  // Fade on this component: `action` at full cover, `onDone` when clear.
+  void StartFade(std::function<void()> action, std::function<void()> onDone = {});
+  void OpenSceneAt(int index);
+  // The hub buttons leave (forward) or come in (back).
+  void HubButtons(bool leave, bool withCoins);
+  Routine PlayRoutine();
+  Routine MenuShow();
+  Routine SwitchRoutine();
+  void OpenSceneCall() { OpenScene(); }
+  void OpenSceneIndex(int index) { OpenScene(index); }
+
+  SceneHolderItem _currentScene;
+  SceneHolderItem _previousScene;
+  int _currentIndex = -1;
+  // The reward when there is no offer screen to hold it.
+  int pendingReward_ = 0;
+
+  static inline Handle<SceneHolder> instance_;
+};
+
+}  // namespace farm
