@@ -130,9 +130,6 @@ struct ClipReader {
         ctx.Error(Child(ptr, "sequence"), "unknown sprite sequence '" + name + "'" + noManifest);
         return;
       }
-      for (auto& frame : *list) {
-        if (const platform::Sprite* sprite = atlas.Find(frame)) atlas.MarkWanted(*sprite);
-      }
       if (!hasFps) {
         ctx.Error(ptr, "a sprite sequence needs \"fps\"");
         return;
@@ -184,7 +181,6 @@ struct ClipReader {
           ctx.Error(timed ? Child(p, 1) : p, "unknown sprite '" + key.Sprite + "'" + noManifest);
           continue;
         }
-        atlas.MarkWanted(*sprite);
         if (timed) {
           Note(key.Time);
           track.Sprites.push_back(std::move(key));

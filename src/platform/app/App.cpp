@@ -58,6 +58,7 @@ const char* UsageText() {
   --script FILE         drive the pointer from a play script
   --trace FILE          write one JSON object a line
   --screenshot FILE     a PNG of the last frame
+  --draw-frames         headless: draw every frame (otherwise only for screenshots)
   --offline             the device reports no network
   --window WxH          window size (default 1280x720)
   --fullscreen          fill the screen
@@ -87,6 +88,8 @@ std::string ParseCommandLine(int argc, char** argv, AppOptions& o, bool& showHel
     double d = 0;
     if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--draw-frames") {
+      o.drawFrames = true;
     } else if (a == "--help" || a == "-h") {
       showHelp = true;
     } else if (a == "--seconds") {
@@ -200,9 +203,12 @@ int App::Run(int argc, char** argv) {
 int App::Setup() {
   MainThread::MarkMainThread();
   if (options_.headless) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // No display, no GL: the software renderer draws the same pixels on every machine, starts
+    // fast and keeps no driver in memory. The environment may choose others.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
   // One pointer path: touch does not also arrive as mouse events, nor mouse as touch.
@@ -264,7 +270,10 @@ int App::Setup() {
     std::cerr << "farm: cannot open a window: " << SDL_GetError() << "\n";
     return 3;
   }
-  Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+  Uint32 rflags = (options_.headless && !std::getenv("SDL_RENDER_DRIVER")
+                        ? SDL_RENDERER_SOFTWARE
+                        : SDL_RENDERER_ACCELERATED) |
+                   SDL_RENDERER_TARGETTEXTURE;
   if (!options_.headless) rflags |= SDL_RENDERER_PRESENTVSYNC;
   renderer_ = SDL_CreateRenderer(window_, -1, rflags);
   if (!renderer_) {

@@ -33,6 +33,8 @@ struct AppOptions {
   std::string trace;
   std::string screenshot;
   bool offline = false;
+  // Headless runs draw only for screenshots unless this is set.
+  bool drawFrames = false;
   bool dumpScene = false;
   bool listTypes = false;
   bool fullscreen = false;
@@ -52,6 +54,8 @@ class App {
 
   const AppOptions& Options() const { return options_; }
   bool Headless() const { return options_.headless; }
+  // Every frame is drawn in a window; headless only with --draw-frames.
+  bool DrawsEveryFrame() const { return !options_.headless || options_.drawFrames; }
   SDL_Window* Window() const { return window_; }
   SDL_Renderer* Renderer() const { return renderer_; }
   Scene* CurrentScene() const { return scene_.get(); }

@@ -13,6 +13,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Canvas.h"
@@ -48,11 +49,15 @@ bool RenderSystem::Init(App& app, std::string& error) {
     }
     Canvas::SetDesignSize((*canvas)[0].get<float>(), (*canvas)[1].get<float>());
   }
+  pageIdleSeconds_ = settings.GetFloat("engine.render.pageIdleSeconds", static_cast<float>(pageIdleSeconds_));
   if (!app.Renderer()) {
     error = "no renderer";
     return false;
   }
   Attach(app.Renderer());
+  drawEveryFrame_ = app.DrawsEveryFrame();
+  // A window must not wait for a decode; a headless run draws the same frames on every machine.
+  SpriteAtlas::Instance().SetAsyncLoading(!app.Headless());
 
   App::Hooks& hooks = app.GetHooks();
   hooks.screenshot = [this](const std::string& path, std::string& err) {
@@ -81,11 +86,27 @@ bool RenderSystem::SceneCreated(Scene& scene, std::string& error) {
     }
   }
   scene.AddPhaseHook(FramePhase::Queue, [] { Overlay::BeginFrame(); });
-  scene.AddPhaseHook(FramePhase::Render, [this] { RenderFrame(true); });
+  scene.AddPhaseHook(FramePhase::Render, [this] { FrameHook(); });
   return true;
 }
 
-void RenderSystem::SceneLoaded(Scene&) { SpriteAtlas::Instance().LoadWantedPages(); }
+void RenderSystem::SceneLoaded(Scene&) { firstFrame_ = true; }
+
+void RenderSystem::FrameHook() {
+  SpriteAtlas& atlas = SpriteAtlas::Instance();
+  atlas.SetClock(Time::RealtimeSinceStartup());
+  if (drawEveryFrame_) {
+    if (firstFrame_) {
+      // The pages of the first frame are decoded side by side before it is shown.
+      atlas.BeginCollect();
+      RenderFrame(false);
+      atlas.LoadCollected();
+    }
+    RenderFrame(true);
+  }
+  firstFrame_ = false;
+  if (pageIdleSeconds_ > 0) atlas.ReleaseIdlePages(pageIdleSeconds_);
+}
 
 void RenderSystem::Shutdown() {
   Detach();
@@ -225,7 +246,12 @@ bool RenderSystem::Screenshot(const std::string& path, std::string& error) {
     error = "nothing is drawn";
     return false;
   }
+  // A screenshot shows every sprite: pages still missing are loaded first.
+  SpriteAtlas& atlas = SpriteAtlas::Instance();
+  const bool async = atlas.AsyncLoading();
+  atlas.SetAsyncLoading(false);
   RenderFrame(false);
+  atlas.SetAsyncLoading(async);
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 3);

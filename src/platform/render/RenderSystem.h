@@ -61,6 +61,11 @@ class RenderSystem : public AppModule {
   static inline RenderSystem* instance_ = nullptr;
   static inline uint64_t epoch_ = 1;
   std::string manifestPath_ = "sprites.json";
+  // The frame hook: draws (when every frame is drawn) and releases pages idle too long.
+  void FrameHook();
+  bool drawEveryFrame_ = true;
+  bool firstFrame_ = true;
+  double pageIdleSeconds_ = 5;
   SDL_Renderer* renderer_ = nullptr;
   SpriteBatch batch_;
   FrameStats stats_;

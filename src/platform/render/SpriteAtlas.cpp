@@ -87,7 +87,10 @@ bool SpriteAtlas::LoadText(const std::string& text, const std::string& fileName,
     }
     std::string image = entry["image"].get<std::string>();
     auto [it, added] = pageIndex.emplace(image, static_cast<int>(pages.size()));
-    if (added) pages.push_back(Page{image});
+    if (added) {
+      pages.emplace_back();
+      pages.back().Image = image;
+    }
     s.Page = it->second;
     sprites.emplace(name, std::move(s));
   }
@@ -146,32 +149,78 @@ void SpriteAtlas::SetRenderer(SDL_Renderer* renderer) {
 SDL_Texture* SpriteAtlas::Texture(const Sprite& sprite) {
   if (sprite.Page < 0 || sprite.Page >= static_cast<int>(pages_.size())) return nullptr;
   Page& page = pages_[sprite.Page];
-  if (!page.Texture && !page.Failed) LoadPage(sprite.Page);
+  page.LastUsed = clock_;
+  if (page.Texture || page.Failed || !renderer_) return page.Texture;
+  if (collecting_) {
+    collected_.insert(sprite.Page);
+    return nullptr;
+  }
+  if (!async_) {
+    FinishPage(sprite.Page);
+    return page.Texture;
+  }
+  if (!page.Job.valid()) {
+    StartDecode(sprite.Page);
+    return nullptr;
+  }
+  if (page.Job.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return nullptr;
+  FinishPage(sprite.Page);
   return page.Texture;
 }
 
-void SpriteAtlas::MarkWanted(const Sprite& sprite) {
-  if (sprite.Page >= 0 && sprite.Page < static_cast<int>(pages_.size())) {
-    pages_[sprite.Page].Wanted = true;
-  }
+void SpriteAtlas::BeginCollect() {
+  collecting_ = true;
+  collected_.clear();
 }
 
-void SpriteAtlas::LoadWantedPages() {
-  for (size_t i = 0; i < pages_.size(); ++i) {
-    if (pages_[i].Wanted && !pages_[i].Texture && !pages_[i].Failed) LoadPage(static_cast<int>(i));
+size_t SpriteAtlas::LoadCollected() {
+  collecting_ = false;
+  std::set<int> pages = std::move(collected_);
+  collected_.clear();
+  for (int index : pages) {
+    if (!pages_[index].Job.valid()) StartDecode(index);
   }
+  size_t loaded = 0;
+  for (int index : pages) loaded += FinishPage(index) ? 1 : 0;
+  return loaded;
 }
 
-bool SpriteAtlas::LoadPage(int index) {
+void SpriteAtlas::SetAsyncLoading(bool async) { async_ = async; }
+
+SpriteAtlas::Decoded SpriteAtlas::Decode(const std::string& path) {
+  Decoded out;
+  if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
+    out.Surface = IMG_Load_RW(rw, 1);
+    if (!out.Surface) out.Error = IMG_GetError();
+  } else {
+    out.Error = SDL_GetError();
+  }
+  return out;
+}
+
+void SpriteAtlas::StartDecode(int index) {
+  pages_[index].Job = std::async(std::launch::async, &SpriteAtlas::Decode,
+                                 AssetPath(pages_[index].Image));
+}
+
+bool SpriteAtlas::FinishPage(int index) {
   Page& page = pages_[index];
-  if (!renderer_) return false;
-  SDL_Surface* surface = nullptr;
-  if (SDL_RWops* rw = SDL_RWFromFile(AssetPath(page.Image).c_str(), "rb")) {
-    surface = IMG_Load_RW(rw, 1);
-  }
+  if (page.Texture) return true;
+  if (page.Failed) return false;
+  Decoded decoded = page.Job.valid() ? page.Job.get() : Decode(AssetPath(page.Image));
+  return MakeTexture(index, std::move(decoded));
+}
+
+bool SpriteAtlas::MakeTexture(int index, Decoded decoded) {
+  Page& page = pages_[index];
+  SDL_Surface* surface = decoded.Surface;
   if (!surface) {
     page.Failed = true;
-    LogError("Cannot load the sprite page {0}: {1}", page.Image, IMG_GetError());
+    LogError("Cannot load the sprite page {0}: {1}", page.Image, decoded.Error);
+    return false;
+  }
+  if (!renderer_) {
+    SDL_FreeSurface(surface);
     return false;
   }
   page.Texture = SDL_CreateTextureFromSurface(renderer_, surface);
@@ -199,8 +248,23 @@ bool SpriteAtlas::LoadPage(int index) {
   return true;
 }
 
+size_t SpriteAtlas::ReleaseIdlePages(double idle) {
+  size_t released = 0;
+  for (auto& p : pages_) {
+    if (!p.Texture || clock_ - p.LastUsed < idle) continue;
+    SDL_DestroyTexture(p.Texture);
+    p.Texture = nullptr;
+    ++released;
+  }
+  return released;
+}
+
 void SpriteAtlas::ReleaseTextures() {
   for (auto& p : pages_) {
+    if (p.Job.valid()) {
+      Decoded late = p.Job.get();
+      if (late.Surface) SDL_FreeSurface(late.Surface);
+    }
     if (p.Texture) SDL_DestroyTexture(p.Texture);
     p.Texture = nullptr;
     p.Failed = false;

@@ -2,6 +2,9 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <future>
+#include <memory>
+#include <set>
 #include <map>
 #include <string>
 #include <string_view>
@@ -37,7 +40,9 @@ struct Sprite {
 };
 
 // The sprite manifest (sprites.json: ppu, sprites with image, rect and pivot, sequences) and the
-// textures of its pages, each loaded once, when first needed.
+// textures of its pages. A page is loaded when first drawn: at once (the default), or, with
+// asynchronous loading, decoded on a worker thread while its sprites are skipped for a frame or
+// two. Pages not drawn for a while can be released and come back when drawn again.
 class SpriteAtlas {
  public:
   static SpriteAtlas& Instance();
@@ -58,24 +63,42 @@ class SpriteAtlas {
 
   // Textures are made with this renderer; setting another releases those of the previous one.
   void SetRenderer(SDL_Renderer* renderer);
-  // The page texture of `sprite` (loaded on first use), or null when it cannot be loaded.
+  // The page texture of `sprite`, loaded on first use; null when it cannot be loaded, or while
+  // it is still decoding or being collected (below).
   SDL_Texture* Texture(const Sprite& sprite);
-  // Pages that a loaded scene names are loaded before the scene starts.
-  void MarkWanted(const Sprite& sprite);
-  void LoadWantedPages();
+  // While collecting, Texture() only notes the missing pages; LoadCollected() then decodes them
+  // side by side and makes their textures. A first frame drawn this way loads its pages at once.
+  void BeginCollect();
+  size_t LoadCollected();
+  // Decode missing pages on worker threads instead of in Texture().
+  void SetAsyncLoading(bool async);
+  bool AsyncLoading() const { return async_; }
+  // The clock that dates page use (seconds), and the release of pages not drawn for `idle`
+  // seconds. Returns how many were released.
+  void SetClock(double now) { clock_ = now; }
+  size_t ReleaseIdlePages(double idle);
   void ReleaseTextures();
   size_t LoadedPageCount() const;
 
  private:
+  struct Decoded {
+    SDL_Surface* Surface = nullptr;
+    std::string Error;
+  };
   struct Page {
     std::string Image;
     SDL_Texture* Texture = nullptr;
     int Width = 0;
     int Height = 0;
     bool Failed = false;
-    bool Wanted = false;
+    double LastUsed = 0;
+    std::future<Decoded> Job;
   };
-  bool LoadPage(int index);
+  static Decoded Decode(const std::string& path);
+  void StartDecode(int index);
+  // Waits for the page's decode (starting it when none runs) and makes its texture.
+  bool FinishPage(int index);
+  bool MakeTexture(int index, Decoded decoded);
 
   std::map<std::string, Sprite, std::less<>> sprites_;
   std::map<std::string, std::vector<std::string>, std::less<>> sequences_;
@@ -84,6 +107,10 @@ class SpriteAtlas {
   bool loaded_ = false;
   uint64_t generation_ = 1;
   SDL_Renderer* renderer_ = nullptr;
+  bool async_ = false;
+  bool collecting_ = false;
+  std::set<int> collected_;
+  double clock_ = 0;
 };
 
 }  // namespace platform

@@ -24,7 +24,6 @@ void FieldTraits<SpriteRef>::Load(SpriteRef& v, const json& j, LoadContext& ctx,
                        (atlas.Loaded() ? "" : " (no sprite manifest is loaded)"));
     return;
   }
-  atlas.MarkWanted(*sprite);
   v = SpriteRef(std::move(name));
 }
 

@@ -35,6 +35,51 @@ TEST_F(SpriteAtlasTest, EachPageIsLoadedOnceWhenFirstDrawn) {
   EXPECT_EQ(SpriteAtlas::Instance().LoadedPageCount(), 2u);
 }
 
+TEST_F(SpriteAtlasTest, CollectedPagesLoadTogetherBeforeTheFrameIsShown) {
+  SpriteAtlas& atlas = SpriteAtlas::Instance();
+  AddSprite("A", "red");
+  AddSprite("C", "other");
+  atlas.BeginCollect();
+  system_->RenderFrame(false);
+  EXPECT_EQ(atlas.LoadedPageCount(), 0u) << "collecting only notes the pages";
+  EXPECT_EQ(atlas.LoadCollected(), 2u);
+  EXPECT_EQ(atlas.LoadedPageCount(), 2u);
+  system_->RenderFrame(false);
+  EXPECT_EQ(atlas.LoadedPageCount(), 2u);
+}
+
+TEST_F(SpriteAtlasTest, AsynchronousPagesAreSkippedUntilDecoded) {
+  SpriteAtlas& atlas = SpriteAtlas::Instance();
+  atlas.SetAsyncLoading(true);
+  const Sprite* red = atlas.Find("red");
+  EXPECT_EQ(atlas.Texture(*red), nullptr) << "the first request starts the decode";
+  SDL_Texture* texture = nullptr;
+  for (int i = 0; i < 500 && !texture; ++i) {
+    SDL_Delay(2);
+    texture = atlas.Texture(*red);
+  }
+  atlas.SetAsyncLoading(false);
+  EXPECT_NE(texture, nullptr);
+  EXPECT_EQ(atlas.LoadedPageCount(), 1u);
+}
+
+TEST_F(SpriteAtlasTest, PagesNotDrawnForAWhileAreReleasedAndComeBack) {
+  SpriteAtlas& atlas = SpriteAtlas::Instance();
+  AddSprite("A", "red");
+  atlas.SetClock(1);
+  system_->RenderFrame(false);
+  ASSERT_EQ(atlas.LoadedPageCount(), 1u);
+  atlas.SetClock(4);
+  EXPECT_EQ(atlas.ReleaseIdlePages(5), 0u) << "drawn 3 s ago";
+  atlas.SetClock(6.5);
+  EXPECT_EQ(atlas.ReleaseIdlePages(5), 1u);
+  EXPECT_EQ(atlas.LoadedPageCount(), 0u);
+  system_->RenderFrame(false);
+  EXPECT_EQ(atlas.LoadedPageCount(), 1u) << "drawn again, loaded again";
+  EXPECT_EQ(atlas.ReleaseIdlePages(5), 0u) << "just drawn";
+  atlas.SetClock(0);
+}
+
 TEST_F(SpriteAtlasTest, BrokenManifestsAreRefusedAndKeepTheOldOne) {
   const std::pair<const char*, const char*> cases[] = {
       {"not json", "not valid JSON"},
