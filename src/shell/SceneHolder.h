@@ -30,7 +30,7 @@ struct SceneHolderItem {
 
   ShopItemType Type() const { return type; }
   GameObject* Scene() const { return scene.Get(); }
-  farm::Character* Character() const { return character.Get(); }
+  farm::Character* Character() const;
   bool IsSet() const { return static_cast<bool>(scene); }
   // "Add Coins", then 5 to 10 at random.
   int GetReward() const;
