@@ -26,6 +26,8 @@ class AnalyticsEvents : public Component {
   virtual void Initialize() = 0;
   // `parameters` is null for an event without parameters.
   virtual void LogEvent(const std::string& eventName, const AnalyticsParameters* parameters) = 0;
+
+  static void Describe(Schema<AnalyticsEvents>&) {}
 };
 
 // The game's one event logger: relays named events to every ready sink, reports how long the

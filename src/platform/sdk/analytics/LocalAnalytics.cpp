@@ -211,6 +211,9 @@ class LocalAttributionSdk::Client : public AttributionClient {
   std::atomic<AppStoreType> store_{AppStoreType::Unspecified};
 };
 
+LocalAttributionSdk::LocalAttributionSdk() = default;
+LocalAttributionSdk::~LocalAttributionSdk() = default;
+
 AttributionClient& LocalAttributionSdk::GetInstance(const std::string& apiKey) {
   std::lock_guard lock(mutex_);
   auto& client = clients_[apiKey];

@@ -45,6 +45,8 @@ class LocalEventsSdk : public EventsSdk {
 // "attribution"); the key is never written anywhere.
 class LocalAttributionSdk : public AttributionSdk {
  public:
+  LocalAttributionSdk();
+  ~LocalAttributionSdk() override;
   AttributionClient& GetInstance(const std::string& apiKey) override;
 
  private:
