@@ -1,0 +1,23 @@
+#pragma once
+#include <functional>
+#include <string>
+
+namespace farm {
+
+// The ads facade and the analytics controller as the hub uses them. Each call does nothing when
+// the scene has no facade or controller (tests, or a scene without them).
+struct HubServices {
+  static void ShowInterstitialAd();
+  static void ShowBannerAd();
+  static void HideBannerAd();
+  static bool RewardedAdIsReady();
+  // False, and `listener` is dropped, when there is no facade.
+  static bool ShowRewardedAd(std::function<void()> listener);
+  static void LogEvent(const std::string& eventName);
+};
+
+// Coin arithmetic that saturates instead of overflowing.
+int AddCoinsSaturated(int balance, int count);
+int MultiplyCoinsSaturated(int coins, int factor);
+
+}  // namespace farm

@@ -1,0 +1,94 @@
+#include "hub/ShopItem.h"
+
+#include "platform/render/TextRenderer.h"
+#include "platform/store/PrefStore.h"
+#include "platform/ui/UiText.h"
+#include "hub/ShopManager.h"
+#include "shell/PrefKeys.h"
+
+namespace farm {
+
+FARM_REGISTER_COMPONENT(ShopItem);
+
+void ShopItem::Describe(Schema<ShopItem>& s) {
+  using Self = ShopItem;
+  s.Field("Text", &Self::Text)
+      .Field("UiText", &Self::UiText)
+      .Field("localizedPriceText", &Self::localizedPriceText)
+      .Field("ShopManager", &Self::ShopManager)
+      .Field("IsPermanent", &Self::IsPermanent)
+      .Field("Identifier", &Self::Identifier)
+      .Field("ItemCost", &Self::ItemCost)
+      .Field("Type", &Self::Type)
+      .Field("Button", &Self::Button)
+      .Field("BoughtSign", &Self::BoughtSign)
+      .Field("Sign", &Self::Sign)
+      .Field("IsBought", &Self::IsBought)
+      .Method("OnClick", &Self::OnClick)
+      .Method("UpdateText", &Self::UpdateText);
+}
+
+std::string ShopItem::PrefKey() const { return PrefKeys::ShopItem(Type, Identifier); }
+
+bool ShopItem::IsDecoration() const {
+  switch (Type) {
+    case ShopItemType::Fence:
+    case ShopItemType::FarmHay:
+    case ShopItemType::House:
+    case ShopItemType::Road:
+    case ShopItemType::Background:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ShopItem::Start() {
+  LoadBoughtState();
+  UpdateText();
+}
+
+void ShopItem::LoadBoughtState() {
+  if (loaded_) return;
+  loaded_ = true;
+  if (!IsPermanent) return;
+  if (IsBought) {
+    BuyPermanentItem();
+  } else {
+    IsBought = PrefStore::Instance().GetInt(PrefKey(), 0) == 1;
+    ShowBought(IsBought);
+  }
+}
+
+void ShopItem::ShowBought(bool bought) {
+  if (GameObject* button = Button.Get()) button->SetActive(!bought);
+  if (GameObject* sign = BoughtSign.Get()) sign->SetActive(bought);
+}
+
+void ShopItem::BuyPermanentItem() {
+  loaded_ = true;
+  IsBought = true;
+  PrefStore::Instance().SetInt(PrefKey(), 1);
+  ShowBought(true);
+}
+
+void ShopItem::UpdateText() {
+  if (platform::TextRenderer* text = Text.Get()) {
+    text->SetText(Type == ShopItemType::Coin ? "Buy " + std::to_string(ItemCost) + " coins"
+                                             : std::to_string(ItemCost));
+  }
+  if (platform::UiText* ui = UiText.Get()) {
+    if (Type == ShopItemType::Coin) ui->SetText(std::to_string(ItemCost) + " " + Sign);
+  }
+  if (platform::TextRenderer* price = localizedPriceText.Get()) {
+    if (Identifier == 1) price->SetText("Watch Ad");
+  }
+}
+
+void ShopItem::OnClick() {
+  if (farm::ShopManager* shop = ShopManager.Get()) shop->BuyItem(this);
+}
+
+void ShopItem::OnPointerClick(PointerEventData&) { OnClick(); }
+
+}  // namespace farm

@@ -1,0 +1,88 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "shell/SharedTypes.h"
+
+namespace farm {
+
+class AnimationCurveBehaviour;
+class Disolve;
+class FarmManager;
+class SceneHolder;
+class ShopItem;
+class ShopNotifications;
+class ShopScroll;
+
+// A shop panel over the farm hub with content pages of items, and the coins panel that slides
+// in when the balance is too low. Also owns the balance operations (AddCoins and the rewarded
+// coin grant). Sits on an object that stays active; Parent is the part that is shown.
+class ShopManager : public Component {
+ public:
+  static constexpr float _contentOffset = 2.5f;
+
+  Handle<FarmManager> farmManager;
+  Handle<farm::SceneHolder> SceneHolder;
+  Handle<AnimationCurveBehaviour> Shop;
+  Handle<Disolve> Background;
+  Handle<Disolve> BuyCoinsScreenBackground;
+  Handle<farm::ShopScroll> ShopScroll;
+  std::vector<Handle<platform::Transform>> Contents;
+  Handle<platform::Transform> Parent;
+  Handle<platform::Transform> Container;
+  Handle<AnimationCurveBehaviour> BuyCoinsScreen;
+  Handle<ShopNotifications> shopNotifications;
+
+  void BuyItem(ShopItem* item);
+  void AddCoins(int count);
+  // The rewarded-ad coin offer was watched: 100 coins, the shop closes, the main shop opens on
+  // the page asked for last 2 s later.
+  void Get100Coins();
+  // A reward with the amount as decimal text; anything else is logged and ignored.
+  void OnRewarded(bool _isRewarded, const std::string& _key, const std::string& _value);
+  void ResetCoins();
+  // Opens the shop on page `index`; pages past the list are ignored.
+  void ChangeContent(int index);
+  Routine OpenWithDelay(float delay, int content);
+  void _OpenWithDelay(float delay, int content);
+  void Open();
+  void Close();
+  void OpenBuyCoinsScreen();
+  void CloseBuyCoinsScreen();
+  void MoveLeft();
+  void MoveRight();
+  void OnEndDrag();
+  // Slides to page `index` (tabs).
+  void ShowContent(int index);
+
+  bool IsOpening() const { return _isOpening; }
+  bool IsClosing() const { return _isClosing; }
+  bool IsBuyCoinsScreenOpen() const { return _isBuyCoinsScreenOpen; }
+  bool IsShown() const;
+  int CurrentContentIndex() const { return _currentContentIndex; }
+
+  void Start() override;
+
+  static void Describe(Schema<ShopManager>& s);
+
+ private:
+  void End(int _countMoney);
+  Routine Opening();
+  Routine Closing(bool deactivate);
+  Routine CoinsOpening();
+  Routine CoinsClosing();
+  Routine MoveToPage(int index);
+  void MoveByIndex();
+  void ShowOnly(int index);
+  bool BuyProduce(ShopItemType type);
+  void OpenWithDelayCall(int content) { _OpenWithDelay(1, content); }
+  void SetCoinsDimmed(bool visible);
+
+  bool _isOpening = false;
+  bool _isClosing = false;
+  int _currentContentIndex = 0;
+  bool _isBuyCoinsScreenOpen = false;
+  RoutineHandle pageMove_;
+};
+
+}  // namespace farm
