@@ -47,9 +47,21 @@ void GameManager::BlockInput() { Instance().SetBlock(true); }
 
 void GameManager::UnblockInput() {
   GameManager& gm = Instance();
-  if (gm.isTimeBlock_) return;
+  if (gm.isTimeBlock_ || holds_ > 0) return;
   gm.SetBlock(false);
 }
+
+GameManager::InputHold::InputHold() {
+  ++holds_;
+  BlockInput();
+}
+
+GameManager::InputHold::~InputHold() {
+  if (holds_ > 0) --holds_;
+  if (holds_ == 0 && HasInstance()) UnblockInput();
+}
+
+bool GameManager::IsInputHeld() { return holds_ > 0; }
 
 void GameManager::BlockInputForTime(float seconds) {
   GameManager& gm = Instance();

@@ -20,6 +20,16 @@ class GameManager : public Singleton<GameManager> {
   static void UnblockInput();
   static void BlockInputForTime(float seconds);
   static bool IsBlockInput();
+  // While a hold lives, input stays blocked: UnblockInput and the end of a timed block wait for
+  // the last hold to go. Kept by a sequence that must not be raced by a tap.
+  class InputHold {
+   public:
+    InputHold();
+    ~InputHold();
+    InputHold(const InputHold&) = delete;
+    InputHold& operator=(const InputHold&) = delete;
+  };
+  static bool IsInputHeld();
   // Runs a routine on the game manager, so it survives the caller's deactivation.
   static RoutineHandle StartGlobalRoutine(Routine routine);
 
@@ -62,6 +72,7 @@ class GameManager : public Singleton<GameManager> {
                         int repeat);
   bool isBlockInput_ = false;
   bool isTimeBlock_ = false;
+  static inline int holds_ = 0;
 };
 
 }  // namespace farm

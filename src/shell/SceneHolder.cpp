@@ -89,7 +89,11 @@ void SceneHolder::Awake() {
   if (farm::FarmManager* farm = FarmManager.Get()) {
     farm->CurrentCoins = PrefKeys::ReadCoins();
   }
-  if (farm::ShopManager* shop = ShopManager.Get()) shop->Owner().SetActive(false);
+  // The shop's component stays awake to run its slides; the part it shows is hidden.
+  if (farm::ShopManager* shop = ShopManager.Get()) {
+    platform::Transform* shown = shop->Parent.Get();
+    (shown ? shown->Owner() : shop->Owner()).SetActive(false);
+  }
   if (farm::FarmManager* farm = FarmManager.Get()) farm->UpdateCoins();
 }
 
@@ -243,12 +247,12 @@ void SceneHolder::LevelDone() {
     } else {
       pendingReward_ = _currentScene.GetReward();
     }
-    // The input block is held until the coin sequence is over (a timed block would end first).
-    GameManager::BlockInput();
+    GameManager::BlockInputForTime(8);
     OpenMainScene();
     ActivateCharacter();
     HubButtons(true, false);
     Back(SceneCoins);
+    GameManager::UnblockInput();
     StartRoutine(LeveDone());
   });
 }
@@ -267,7 +271,9 @@ Routine SceneHolder::MenuShow() {
 }
 
 Routine SceneHolder::LeveDone() {
-  GameManager::BlockInput();
+  // Input stays blocked for the whole sequence, whatever else unblocks meanwhile (the 8 s timed
+  // block of the direct path, a walk or a slide that ends, the offer's close).
+  GameManager::InputHold hold;
   co_await Seconds(1.5f);
   farm::Character* character = _currentScene.Character();
   if (MenuBasket* basket = Basket.Get()) {
@@ -301,8 +307,8 @@ Routine SceneHolder::LeveDone() {
   co_await Seconds(0.89f);
   if (MenuBasket* basket = Basket.Get()) basket->ResetToDefault();
   SetNextScene();
-  GameManager::UnblockInput();
   blockSceneChange = false;
+  // The hold ends here and releases the input block.
 }
 
 void SceneHolder::PayReward() {

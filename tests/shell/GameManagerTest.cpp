@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <functional>
 
 #include "ShellFixture.h"
@@ -145,6 +147,36 @@ TEST_F(GameManagerTest, TimedBlockRunsOnTheManagerNotTheCaller) {
   EXPECT_EQ(gm->RoutineCount(), 1u);
   RunFor(1.1, 0.05);
   EXPECT_FALSE(GeneralSettings::IsBlockInput);
+}
+
+TEST_F(GameManagerTest, AHoldOutlastsUnblocksAndTimedBlocks) {
+  {
+    auto outer = std::make_unique<GameManager::InputHold>();
+    EXPECT_TRUE(GameManager::IsBlockInput());
+    GameManager::UnblockInput();
+    EXPECT_TRUE(GameManager::IsBlockInput()) << "an unblock waits for the hold";
+    GameManager::BlockInputForTime(0.5);
+    RunFor(0.6, 0.05);
+    EXPECT_TRUE(GameManager::IsBlockInput()) << "so does the end of a timed block";
+    {
+      GameManager::InputHold inner;
+    }
+    EXPECT_TRUE(GameManager::IsBlockInput()) << "the outer hold still lives";
+    outer.reset();
+    EXPECT_FALSE(GameManager::IsBlockInput()) << "the last hold releases the block";
+    EXPECT_FALSE(GameManager::IsInputHeld());
+  }
+  // A hold inside a routine that is stopped goes with it.
+  auto held = [](float seconds) -> Routine {
+    GameManager::InputHold hold;
+    co_await Seconds(seconds);
+  };
+  gm->StartRoutine(held(5));
+  Frame();
+  EXPECT_TRUE(GameManager::IsInputHeld());
+  gm->StopAllRoutines();
+  EXPECT_FALSE(GameManager::IsInputHeld());
+  EXPECT_FALSE(GameManager::IsBlockInput());
 }
 
 Routine SetAfter(bool* flag, float seconds) {

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "hub/FarmManager.h"
+#include "hub/ShopTutorial.h"
+#include "hub/X2CoinsScreen.h"
+#include "platform/anim/AnimationSystem.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/store/PrefStore.h"
+#include "shell/Character.h"
+#include "shell/GameManager.h"
+#include "shell/SceneHolder.h"
+#include "shell/ShellFixture.h"
+#include "toolkit/AnimationCurveBehaviour.h"
+
+namespace farm {
+namespace {
+
+using testing::ShellTest;
+using testing::TempFolder;
+
+// A hub character (walks at 20 units a second).
+std::string HeroJson(const std::string& name) {
+  return R"({"name": ")" + name + R"(", "active": false, "components": [
+    {"type": "Character", "MoveScript": "./#Move", "Cloud": "./Cloud",
+     "StartPosition": [-9, 0, 0], "NextLevelPosition": [-6, 0, 0],
+     "StartLevelPosition": [-2, 0, 0], "EndPosition": [6, 0, 0], "BasketPosition": "./Spot"},
+    {"type": "Move", "Speed": 20, "OnMoveDone": [{"target": "./#Character", "method": "OnMoveDone"}]}],
+   "children": [{"name": "Cloud"}, {"name": "Spot"}]})";
+}
+
+// The road with `games` mini-games (A, B, C ...), the hub's coin parts and a fade.
+std::string Road(int games) {
+  std::string roots, heroes, entries;
+  for (int i = 0; i < games; ++i) {
+    std::string n(1, static_cast<char>('A' + i));
+    roots += R"({"name": ")" + n + R"(", "active": false},)";
+    heroes += (i ? "," : "") + HeroJson(n + "Hero");
+    entries += std::string(i ? "," : "") + R"({"type": ")" + (i % 2 ? "Apple" : "Carrot") +
+               R"(", "scene": ")" + n + R"(", "character": "MainScene/Heroes/)" + n +
+               R"(Hero#Character"})";
+  }
+  return R"({"objects": [
+    {"name": "Main Camera", "transform": {"position": [0, 0, -10]}, "components": [
+      {"type": "Camera"},
+      {"type": "CameraManager", "SceneCameraPosition": [0, 0, -10], "MenuCameraPosition": [10, 0, -10]}]},
+    )" + roots + R"(
+    {"name": "MainScene", "active": false, "children": [
+      {"name": "Heroes", "children": [)" + heroes + R"(]},
+      {"name": "FarmManager", "components": [{"type": "FarmManager"}]},
+      {"name": "ShopTutorial", "components": [{"type": "ShopTutorial"}]},
+      {"name": "Shop", "components": [{"type": "ShopManager",
+        "farmManager": "MainScene/FarmManager#FarmManager", "Parent": "MainScene/Shop/Panel"}],
+       "children": [{"name": "Panel"}]},
+      {"name": "X2CoinsScreen", "components": [{"type": "X2CoinsScreen",
+        "sceneHolder": "SceneHolder#SceneHolder"}]},
+      {"name": "StartSceneButton"},
+      {"name": "Coins", "children": [{"name": "Target", "transform": {"position": [11, 0.8, 0]}}]},
+      {"name": "Coin", "active": false, "components": [{"type": "AnimationCurveBehaviour"}]}
+    ]},
+    {"name": "ReturnButton", "active": false},
+    {"name": "Fade", "components": [{"type": "Fade", "FadeSpeed": 0.8}]},
+    {"name": "SceneHolder", "components": [{"type": "SceneHolder",
+      "Scenes": [)" + entries + R"(],
+      "FarmManager": "MainScene/FarmManager#FarmManager",
+      "ShopManager": "MainScene/Shop#ShopManager",
+      "shopTutorial": "MainScene/ShopTutorial#ShopTutorial",
+      "X2CoinsScreen": "MainScene/X2CoinsScreen#X2CoinsScreen",
+      "Fade": "Fade#Fade", "CameraManager": "Main Camera#CameraManager",
+      "ReturnButton": "ReturnButton", "MainScene": "MainScene",
+      "StartSceneButton": "MainScene/StartSceneButton",
+      "CoinsMovePosition": "MainScene/Coins/Target",
+      "Coin": "MainScene/Coin#AnimationCurveBehaviour"}]}
+  ]})";
+}
+
+class SceneHolderTest : public ShellTest {
+ protected:
+  SceneHolderTest() {
+    EXPECT_TRUE(PrefStore::Instance().Open(data_.Path()));
+    GoLive();
+    AnimationSystem::Install(scene());
+    sounds = MakeSoundManager({});
+    Make("GameManager")->AddComponent<GameManager>()->SoundManagerRef = sounds;
+  }
+  ~SceneHolderTest() override { PrefStore::Instance().DeleteAll(); }
+
+  void Load(int games) {
+    std::vector<LoadError> errors;
+    ASSERT_TRUE(SceneLoader::LoadText(scene(), Road(games), "road.json", errors))
+        << SceneLoader::FormatErrors(errors);
+    scene().Go();
+    holder = scene().Find("SceneHolder")->GetComponent<SceneHolder>();
+    farmManager = scene().Find("MainScene/FarmManager")->GetComponent<FarmManager>();
+    tutorial = scene().Find("MainScene/ShopTutorial")->GetComponent<ShopTutorial>();
+    Frame();
+  }
+  // Play, then the fade to the hub clears.
+  void ToHub() {
+    holder->OnPlayClick();
+    RunFor(1.2 + 2.6);
+  }
+  // Opens the chosen mini-game and waits until its fade has cleared.
+  void OpenChosen() {
+    holder->OpenScene();
+    RunFor(2.6);
+  }
+  // The level end of the open mini-game, through the fade, up to the coin sequence's start.
+  void FinishLevel() {
+    holder->LevelDone();
+    RunFor(1.25);
+  }
+  std::string Chosen() const {
+    GameObject* root = holder->CurrentScene().Scene();
+    return root ? root->Name : "";
+  }
+  int Coins() const { return PrefStore::Instance().GetInt("Coins", -1); }
+  // Notes every flying coin seen so far; returns how many are in flight.
+  int Spawned() {
+    int n = 0;
+    for (auto* a : scene().FindObjectsOfType<AnimationCurveBehaviour>()) {
+      if (a->Owner().Name != "Coin") continue;
+      const ObjectId id = a->Owner().Id();
+      seenCoins.insert((uint64_t{id.index} << 32) | id.generation);
+      ++n;
+    }
+    return n;
+  }
+  std::set<uint64_t> seenCoins;
+
+  TempFolder data_;
+  SoundManager* sounds = nullptr;
+  SceneHolder* holder = nullptr;
+  FarmManager* farmManager = nullptr;
+  ShopTutorial* tutorial = nullptr;
+};
+
+TEST_F(SceneHolderTest, TheStoredBalanceIsShownFromTheStart) {
+  PrefStore::Instance().SetInt("Coins", 42);
+  Load(2);
+  EXPECT_EQ(farmManager->CurrentCoins, 42);
+  EXPECT_EQ(Coins(), 42);
+}
+
+TEST_F(SceneHolderTest, TheSameMiniGameNeverComesTwiceInARow) {
+  Load(3);
+  std::map<std::string, int> firsts;
+  std::string last = Chosen();
+  firsts[last]++;
+  ToHub();
+  for (int i = 0; i < 12; ++i) {
+    holder->SwitchCharacter();
+    RunFor(1.6);
+    EXPECT_NE(Chosen(), last) << "switch " << i;
+    last = Chosen();
+  }
+}
+
+TEST_F(SceneHolderTest, TheFirstChoiceIsUniform) {
+  std::map<std::string, int> counts;
+  for (uint64_t seed = 0; seed < 300; ++seed) {
+    Random::Seed(seed);
+    SceneHolder probe;
+    SceneHolderItem a, b, c;
+    GameObject* ga = Make("A", nullptr, false);
+    GameObject* gb = Make("B", nullptr, false);
+    GameObject* gc = Make("C", nullptr, false);
+    a.scene = ga;
+    b.scene = gb;
+    c.scene = gc;
+    GameObject* h = Make("Holder", nullptr, false);
+    auto* sh = h->AddComponent<SceneHolder>();
+    sh->Scenes = {a, b, c};
+    h->SetActive(true);
+    counts[sh->CurrentScene().Scene()->Name]++;
+    for (GameObject* g : {ga, gb, gc, h}) Destroy(g);
+    Frame();
+  }
+  for (const char* name : {"A", "B", "C"}) {
+    EXPECT_GT(counts[name], 70) << name;
+    EXPECT_LT(counts[name], 130) << name;
+  }
+}
+
+TEST_F(SceneHolderTest, ASingleMiniGameIsChosenAgain) {
+  Load(1);
+  ToHub();
+  holder->SwitchCharacter();
+  RunFor(1.6);
+  EXPECT_EQ(Chosen(), "A");
+  EXPECT_FALSE(GameManager::IsBlockInput());
+}
+
+TEST_F(SceneHolderTest, PlayTwiceQuicklyStartsOneSequence) {
+  Load(2);
+  holder->OnPlayClick();
+  holder->OnPlayClick();
+  RunFor(1.2 + 2.6);
+  EXPECT_TRUE(holder->CurrentScene().Character()->Owner().ActiveSelf());
+  EXPECT_FALSE(GameManager::IsBlockInput());
+  EXPECT_EQ(holder->CurrentScene().Character()->MoveType, CharacterMove::NextLevel);
+}
+
+TEST_F(SceneHolderTest, OpeningIsRefusedOutOfRangeBlockedOrDuringAChange) {
+  Load(2);
+  ToHub();
+  holder->OpenScene(5);
+  holder->OpenScene(-1);
+  EXPECT_FALSE(holder->blockSceneChange);
+  GameManager::BlockInput();
+  holder->OpenScene(0);
+  EXPECT_FALSE(holder->blockSceneChange) << "input is blocked";
+  GameManager::UnblockInput();
+  holder->OpenScene();
+  EXPECT_TRUE(holder->blockSceneChange);
+  RunFor(2.6);
+  const std::string open = Chosen();
+  EXPECT_TRUE(scene().Find(open)->ActiveSelf());
+  EXPECT_FALSE(scene().Find("MainScene")->ActiveSelf());
+  EXPECT_TRUE(scene().Find("ReturnButton")->ActiveSelf());
+  holder->OpenScene(open == "A" ? 1 : 0);
+  RunFor(2.6);
+  EXPECT_TRUE(scene().Find(open)->ActiveSelf()) << "a change is still under way";
+}
+
+TEST_F(SceneHolderTest, TheFirstLevelEverPaysTheTutorialAmountWithoutAnOffer) {
+  Load(2);
+  ToHub();
+  OpenChosen();
+  FinishLevel();
+  EXPECT_TRUE(scene().Find("MainScene")->ActiveSelf());
+  EXPECT_FALSE(scene().Find("MainScene/X2CoinsScreen")->GetComponent<X2CoinsScreen>()->IsOpen());
+  RunFor(1.5 + 1.5 + 1.0 + 0.45);
+  EXPECT_EQ(Coins(), 0) << "not before the third coin's sound";
+  RunFor(0.1);
+  EXPECT_EQ(Coins(), tutorial->coinsAmountRequiredForFirstShopPurchase);
+  EXPECT_TRUE(tutorial->IsCompleted());
+}
+
+TEST_F(SceneHolderTest, ALaterLevelPaysFiveToTenOnceAfterThreeCoins) {
+  PrefStore::Instance().SetInt(ShopTutorial::SHOP_TUTORIAL_STATE_SAVE_KEY, 1);
+  PrefStore::Instance().SetInt("Coins", 100);
+  Load(2);
+  ToHub();
+  OpenChosen();
+  FinishLevel();
+  // Input stays blocked to the end of the 8.89 s sequence; the balance grows once.
+  std::set<int> balances;
+  for (int i = 0; i < 9 * 60; ++i) {
+    Frame();
+    Spawned();
+    balances.insert(Coins());
+    if (i < 8 * 60 + 50) ASSERT_TRUE(GameManager::IsBlockInput()) << "frame " << i;
+  }
+  EXPECT_EQ(seenCoins.size(), 3u) << "three coins fly";
+  EXPECT_EQ(balances.size(), 2u) << "the balance changes once";
+  EXPECT_GE(Coins(), 105);
+  EXPECT_LE(Coins(), 110);
+  EXPECT_EQ(farmManager->CurrentCoins, Coins());
+  RunFor(0.5);
+  EXPECT_FALSE(GameManager::IsBlockInput());
+  EXPECT_FALSE(holder->blockSceneChange);
+}
+
+TEST_F(SceneHolderTest, BackFromAMiniGameEarnsNothingAndTheNextWalksInOnce) {
+  PrefStore::Instance().SetInt("Coins", 7);
+  Load(3);
+  ToHub();
+  const std::string first = Chosen();
+  OpenChosen();
+  Character* leaving = holder->CurrentScene().Character();
+  holder->OnReturnClick();
+  RunFor(1.25);
+  EXPECT_NE(Chosen(), first);
+  Character* next = holder->CurrentScene().Character();
+  ASSERT_NE(next, leaving);
+  EXPECT_FALSE(leaving->Owner().ActiveSelf());
+  EXPECT_TRUE(next->Owner().ActiveSelf());
+  EXPECT_EQ(next->MoveType, CharacterMove::NextLevel);
+  // The walk that began under the fade goes on: no second start from NextLevelPosition.
+  const float x = next->GetTransform().Position().x;
+  RunFor(0.1);
+  EXPECT_GE(next->GetTransform().Position().x, x);
+  RunFor(1.3);
+  EXPECT_FALSE(GameManager::IsBlockInput());
+  EXPECT_FALSE(holder->blockSceneChange);
+  EXPECT_EQ(Coins(), 7);
+  EXPECT_FALSE(scene().Find(first)->ActiveSelf());
+}
+
+TEST_F(SceneHolderTest, SwitchingWaitsWhileASceneChangeIsUnderWay) {
+  Load(3);
+  ToHub();
+  holder->OpenScene();
+  const std::string open = Chosen();
+  RunFor(2.6);
+  ASSERT_TRUE(holder->blockSceneChange);
+  holder->SwitchCharacter();
+  RunFor(1.6);
+  EXPECT_EQ(Chosen(), open);
+}
+
+}  // namespace
+}  // namespace farm
