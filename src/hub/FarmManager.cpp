@@ -45,7 +45,10 @@ void FarmItem::SetItem(int index) {
   if (index < 0 || index >= static_cast<int>(Sprites.size())) index = 0;
   CurrentSpriteIndex = index;
   if (platform::SpriteRenderer* renderer = SpriteRenderer.Get()) {
-    if (index < static_cast<int>(Sprites.size())) renderer->SetSprite(Sprites[index]);
+    if (index < static_cast<int>(Sprites.size())) {
+      renderer->SetSprite(Sprites[index]);
+      LogInfo("Farm {0} shows {1}", FarmItemName(Type), Sprites[index].Name());
+    }
   }
   PrefStore::Instance().SetInt(PrefKeys::FarmItem(Type), index);
 }

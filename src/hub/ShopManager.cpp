@@ -9,6 +9,8 @@
 #include "hub/ShopItem.h"
 #include "hub/ShopNotifications.h"
 #include "hub/ShopScroll.h"
+#include "shell/Character.h"
+#include "shell/Fade.h"
 #include "shell/GameManager.h"
 #include "shell/SceneHolder.h"
 #include "toolkit/AnimationCurveBehaviour.h"
@@ -17,6 +19,10 @@
 namespace farm {
 
 FARM_REGISTER_COMPONENT(ShopManager);
+
+namespace {
+Routine SendHome(Handle<Character> character, float delay);
+}  // namespace
 
 void ShopManager::Describe(Schema<ShopManager>& s) {
   using Self = ShopManager;
@@ -177,9 +183,28 @@ bool ShopManager::BuyProduce(ShopItemType type) {
     }
   }
   if (!known) return false;
+  Handle<Character> waiting(holder->CurrentScene().Character());
   holder->OpenScene(type);
-  return holder->blockSceneChange;
+  if (!holder->blockSceneChange) return false;
+  // The character that waited in the hub goes with the hub, so that only the chosen mini-game's
+  // character comes back to it.
+  if (waiting && waiting.Get() != holder->CurrentScene().Character()) {
+    farm::Fade* fade = holder->Fade.Get();
+    const float cover = fade && fade->FadeSpeed > 0 ? 1 / fade->FadeSpeed : 0;
+    GameManager::StartGlobalRoutine(SendHome(waiting, cover));
+  }
+  return true;
 }
+
+namespace {
+Routine SendHome(Handle<Character> character, float delay) {
+  if (delay > 0) co_await Seconds(delay);
+  if (Character* c = character.Get()) {
+    c->Move(CharacterMove::Start, 0);
+    c->Owner().SetActive(false);
+  }
+}
+}  // namespace
 
 // --- Opening and closing ---
 

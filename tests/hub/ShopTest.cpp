@@ -94,5 +94,79 @@ TEST_F(ShopTest, CloseIsIgnoredWhileBlockedWhileClosingAndWhenTheShopIsNotShown)
   EXPECT_EQ(shop->RoutineCount(), 0u) << "one closing sequence only";
 }
 
+
+TEST_F(ShopTest, TheCoinsPanelTakesThePlaceOfTheShopPanelAndGivesItBack) {
+  OpenShop(1);
+  ShopItem* fence = MakeItem("Fence3", ShopItemType::Fence, 3, 40, 1);
+  Frame();
+  shop->BuyItem(fence);
+  EXPECT_TRUE(shop->IsBuyCoinsScreenOpen());
+  EXPECT_TRUE(Blocked());
+  EXPECT_TRUE(shop->BuyCoinsScreenBackground->Owner().ActiveSelf());
+  RunFor(1.2);
+  EXPECT_FALSE(Blocked());
+  EXPECT_EQ(shop->Shop->GetTransform().Position(), (Vector3{0, -3, 0})) << "the shop panel left";
+  EXPECT_EQ(shop->BuyCoinsScreen->GetTransform().Position(), (Vector3{0, 0, 0}));
+  EXPECT_TRUE(Shown());
+
+  shop->CloseBuyCoinsScreen();
+  EXPECT_FALSE(shop->IsBuyCoinsScreenOpen());
+  RunFor(1.65);
+  EXPECT_FALSE(shop->BuyCoinsScreenBackground->Owner().ActiveSelf());
+  RunFor(1.1);
+  EXPECT_EQ(shop->BuyCoinsScreen->GetTransform().Position(), (Vector3{0, 3, 0}));
+  EXPECT_EQ(shop->Shop->GetTransform().Position(), (Vector3{0, 0, 0})) << "the shop is back";
+  EXPECT_FALSE(Blocked());
+  shop->Close();
+  RunFor(1.2);
+  EXPECT_FALSE(Shown()) << "and can be closed as usual";
+}
+
+TEST_F(ShopTest, OpeningTheShopAgainClosesTheCoinsPanelWithoutReplayingThePanel) {
+  OpenShop(1);
+  shop->OpenBuyCoinsScreen();
+  RunFor(1.2);
+  shop->ChangeContent(0);
+  EXPECT_FALSE(shop->IsBuyCoinsScreenOpen());
+  RunFor(2.1);
+  EXPECT_EQ(shop->Shop->GetTransform().Position(), (Vector3{0, 0, 0}));
+  EXPECT_EQ(shop->BuyCoinsScreen->GetTransform().Position(), (Vector3{0, 3, 0}));
+}
+
+struct ScrollCase {
+  const char* name;
+  float containerX;  // where the drag left the container
+  std::vector<const char*> arrows;
+  int page;
+};
+
+class ScrollTest : public ShopTest, public ::testing::WithParamInterface<ScrollCase> {};
+
+TEST_P(ScrollTest, ThePageSnapsIntoPlaceAndOnlyItStaysShown) {
+  const ScrollCase& c = GetParam();
+  OpenShop(1);
+  Vector3 p = shop->Container->LocalPosition();
+  shop->Container->SetLocalPosition({c.containerX, p.y, p.z});
+  shop->OnEndDrag();
+  for (const char* arrow : c.arrows) {
+    std::string(arrow) == "right" ? shop->MoveRight() : shop->MoveLeft();
+  }
+  RunFor(2.0);  // 10 units a second
+  EXPECT_EQ(shop->CurrentContentIndex(), c.page);
+  EXPECT_FLOAT_EQ(shop->Container->LocalPosition().x, -2.5f * c.page);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(PageActive(i), i == c.page) << "page " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ScrollTest,
+    ::testing::Values(ScrollCase{"halfway_goes_to_the_even_page", -3.75f, {}, 2},
+                      ScrollCase{"first_half_to_the_even_page", -1.25f, {}, 0},
+                      ScrollCase{"nearest", -3.0f, {}, 1},
+                      ScrollCase{"past_the_last", -20.0f, {}, 2},
+                      ScrollCase{"before_the_first", 4.0f, {}, 0},
+                      ScrollCase{"right_arrow", -2.5f, {"right"}, 2},
+                      ScrollCase{"arrows_clamp", -2.5f, {"left", "left", "left"}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace farm
