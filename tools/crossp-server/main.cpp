@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -66,6 +67,7 @@ struct Ad {
   json record;  // what the list shows
   std::string externalId, projectExternalId, fileExternalId;
   std::string file;  // a file name inside the ads folder
+  std::vector<std::string> listedIn;  // more projects whose lists show this ad
 };
 
 struct Catalogue {
@@ -166,6 +168,20 @@ bool LoadCatalogue(const Options& o, Catalogue& c, std::string& error) {
     if (!PlainName(ad.file) || !fs::is_regular_file(fs::path(o.ads) / ad.file)) {
       error = index.string() + ": ad " + ad.externalId + ": no file \"" + ad.file + "\"";
       return false;
+    }
+    if (r.contains("listedIn")) {
+      if (!r["listedIn"].is_array()) {
+        error = index.string() + ": ad " + ad.externalId + ": \"listedIn\" is not a list";
+        return false;
+      }
+      for (const json& p : r["listedIn"]) {
+        if (!p.is_string()) {
+          error = index.string() + ": ad " + ad.externalId + ": \"listedIn\" holds a non-string";
+          return false;
+        }
+        ad.listedIn.push_back(p.get<std::string>());
+        c.projects.insert(ad.listedIn.back());
+      }
     }
     c.projects.insert(ad.projectExternalId);
     c.ads.push_back(std::move(ad));
@@ -322,7 +338,10 @@ class Server {
     json list = json::array();
     if (!options_.empty) {
       for (const Ad& ad : catalogue_.ads) {
-        if (ad.projectExternalId == project) list.push_back(ad.record);
+        bool listed = ad.projectExternalId == project ||
+                      std::find(ad.listedIn.begin(), ad.listedIn.end(), project) !=
+                          ad.listedIn.end();
+        if (listed) list.push_back(ad.record);
       }
     }
     std::string body = list.dump(-1, ' ', false, json::error_handler_t::replace);

@@ -1,0 +1,44 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/render/RenderTexture.h"
+
+namespace farm {
+
+// The cross-promotion build settings (assets/settings/crossp.json; `--set crossp.serverURL=...`)
+// and the texture the sticker's clips play into.
+//
+//   crossp.serverURL    base URL of the server (scheme, host, optional base path); empty: none
+//   crossp.apiVersion   the api-version query value of every request
+//   crossp.externalId   this game's project id on the server
+//   crossp.renderTexture.width / .height   size of the video texture in pixels
+class CrosspSettings {
+ public:
+  CrosspSettings() = default;
+  CrosspSettings(std::string serverURL, std::string apiVersion, std::string externalId,
+                 int renderTextureWidth = 480, int renderTextureHeight = 360);
+
+  // The crossp.* values of the loaded settings.
+  static CrosspSettings FromSettings();
+
+  const std::string& ServerURL() const { return serverURL_; }
+  const std::string& ApiVersion() const { return apiVersion_; }
+  const std::string& ExternalId() const { return externalId_; }
+  // True when a server and a project are named.
+  bool IsConfigured() const { return !serverURL_.empty() && !externalId_.empty(); }
+
+  // Made at first use with the render system's renderer (again after a renderer change); null
+  // while there is none.
+  platform::RenderTexture* RenderTexture();
+
+ private:
+  std::string serverURL_;
+  std::string apiVersion_ = "1.0";
+  std::string externalId_;
+  int renderTextureWidth_ = 480;
+  int renderTextureHeight_ = 360;
+  std::unique_ptr<platform::RenderTexture> renderTexture_;
+};
+
+}  // namespace farm
