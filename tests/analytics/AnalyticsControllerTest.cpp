@@ -5,7 +5,10 @@
 #include <memory>
 
 #include "AnalyticsFixture.h"
+#include "platform/anim/Animator.h"
+#include "shell/Character.h"
 #include "shell/Save.h"
+#include "shell/SceneHolder.h"
 
 namespace farm {
 namespace {
@@ -269,6 +272,45 @@ TEST_F(LevelEndTest, TheFiveCounterStartsAgainWithEachRun) {
     EXPECT_EQ(LevelEnd(run2).size(), 1u) << "level end " << i + 1 << " of the second run";
   }
   EXPECT_EQ(LevelEnd(run2).size(), 2u) << "the fifth of the second run";
+}
+
+TEST_F(LevelEndTest, TheSceneHoldersCurrentMiniGameNamesTheContent) {
+  AnalyticsController* controller = MakeController();
+  GameObject* holderObject = Make("SceneHolder", nullptr, false);
+  SceneHolder* holder = holderObject->AddComponent<SceneHolder>();
+  holderObject->SetActive(true);
+  ASSERT_EQ(SceneHolder::Instance(), holder);
+
+  struct Case {
+    const char* name;
+    ShopItemType type;
+    bool withAnimator;
+    std::string expected;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"with an animation object", ShopItemType::Apple, true,
+            "select_content{Apple,HedgehogAnimation}"},
+           {"without an animator", ShopItemType::Honey, false, "select_content{Honey,Bear}"}}) {
+    SCOPED_TRACE(c.name);
+    GameObject* root = Make(std::string("MiniGame ") + c.name);
+    GameObject* characterObject = Make(c.withAnimator ? "Hedgehog" : "Bear");
+    auto* character = characterObject->AddComponent<farm::Character>();
+    if (c.withAnimator) {
+      GameObject* animation = Make("HedgehogAnimation", characterObject);
+      character->CharacterAnimator = Handle<Animator>(animation->AddComponent<Animator>());
+    }
+    SceneHolderItem item;
+    item.type = c.type;
+    item.scene = Handle<GameObject>(root);
+    item.character = Handle<farm::Character>(character);
+    holder->SetCurrentScene(item);
+    events_.Clear();
+    controller->LogEventSelectContent();
+    ASSERT_FALSE(events_.Events().empty());
+    auto first = events_.Events()[0];
+    auto p = TextParameters(first);
+    EXPECT_EQ(first.name + "{" + p["content_type"] + "," + p["item_id"] + "}", c.expected);
+  }
 }
 
 TEST_F(LevelEndTest, WithoutACurrentMiniGameNothingIsSent) {

@@ -36,6 +36,7 @@ std::vector<std::string> Lines(const std::string& text) {
 class LocalSdkTest : public ShellTest {
  protected:
   LocalSdkTest() {
+    MainThread::MarkMainThread();
     EXPECT_TRUE(DataFolder::Set(data_.Path()));
     Settings::Instance().Clear();
   }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 
@@ -149,7 +150,8 @@ std::string LocalEventsSdk::EventLine(const std::string& name,
 
 void LocalEventsSdk::Write(const std::string& name,
                            const std::vector<EventParameter>& parameters) {
-  double time = Time::RealtimeSinceStartup();
+  // Milliseconds are enough, and keep the lines short.
+  double time = std::round(Time::RealtimeSinceStartup() * 1000.0) / 1000.0;
   std::string line = EventLine(name, parameters, time);
   Trace::Write("analytics",
                {{"name", name}, {"parameters", ParametersJson(parameters)}, {"time", time}});
