@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "ads/IAdsProvider.h"
 #include "shell/Singleton.h"
@@ -50,13 +51,23 @@ class AdsPlugin : public Singleton<AdsPlugin> {
   static void Describe(Schema<AdsPlugin>& s);
 
  private:
+  struct NoticeRun {
+    Handle<AnimationCurveBehaviour> curve;
+    float elapsed = 0;
+    bool done = false;
+  };
+
   void InitializeProvider();
   void CheckInternet();
   void SetOfflineBlock(bool on);
   void ShowNotice(bool show);
   Routine InitializeAtEndOfFrame();
+  Routine HoldOfflineBlock();
+  Routine WatchNotice();
 
   bool offlineBlock_ = false;
+  std::vector<NoticeRun> noticeRuns_;
+  RoutineHandle noticeWatch_;
 };
 
 }  // namespace farm
