@@ -211,13 +211,7 @@ Routine SendHome(Handle<Character> character, float delay) {
 void ShopManager::ChangeContent(int index) {
   if (index < 0 || index >= static_cast<int>(Contents.size())) return;
   Open();
-  ShowOnly(index);
-  _currentContentIndex = index;
-  if (platform::Transform* container = Container.Get()) {
-    StopRoutine(pageMove_);
-    Vector3 p = container->LocalPosition();
-    container->SetLocalPosition({-_contentOffset * static_cast<float>(index), p.y, p.z});
-  }
+  ShowContent(index);
 }
 
 void ShopManager::ShowOnly(int index) {
@@ -373,8 +367,14 @@ void ShopManager::MoveLeft() {
 }
 
 void ShopManager::ShowContent(int index) {
+  if (index < 0 || index >= static_cast<int>(Contents.size())) return;
   _currentContentIndex = index;
-  MoveByIndex();
+  StopRoutine(pageMove_);
+  ShowOnly(index);
+  if (platform::Transform* container = Container.Get()) {
+    Vector3 p = container->LocalPosition();
+    container->SetLocalPosition({-_contentOffset * static_cast<float>(index), p.y, p.z});
+  }
 }
 
 void ShopManager::OnEndDrag() {

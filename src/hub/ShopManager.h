@@ -52,7 +52,7 @@ class ShopManager : public Component {
   void MoveLeft();
   void MoveRight();
   void OnEndDrag();
-  // Slides to page `index` (tabs).
+  // Shows page `index` at once (the page tabs).
   void ShowContent(int index);
 
   bool IsOpening() const { return _isOpening; }

@@ -18,6 +18,7 @@ void ShopNotifications::Describe(Schema<ShopNotifications>& s) {
   s.Field("farmManager", &ShopNotifications::farmManager)
       .Field("mainSceneShopNotificationIcon", &ShopNotifications::mainSceneShopNotificationIcon)
       .Field("shopCategories", &ShopNotifications::shopCategories)
+      .Field("firstPurchaseHint", &ShopNotifications::firstPurchaseHint)
       .Method("ShowIfAvailable", &ShopNotifications::ShowIfAvailable)
       .Method("DisableAllNotifications", &ShopNotifications::DisableAllNotifications)
       .Method("HideMainSceneShopNotification", &ShopNotifications::HideMainSceneShopNotification)
@@ -56,6 +57,18 @@ std::vector<ShopCategory*> ShopNotifications::AffordableCategories() {
   return found;
 }
 
+bool ShopNotifications::AnyPurchase() {
+  for (ShopCategory& category : shopCategories) {
+    for (auto& handle : category.shopItems) {
+      ShopItem* item = handle.Get();
+      if (!item || item->ItemCost <= 0) continue;
+      item->LoadBoughtState();
+      if (item->IsBought) return true;
+    }
+  }
+  return false;
+}
+
 void ShopNotifications::ShowIfAvailable() {
   std::vector<ShopCategory*> available = AffordableCategories();
   if (available.empty()) {
@@ -65,6 +78,7 @@ void ShopNotifications::ShowIfAvailable() {
   }
   SetAreNotificationsEnabled(true);
   if (GameObject* icon = mainSceneShopNotificationIcon.Get()) icon->SetActive(true);
+  if (GameObject* hint = firstPurchaseHint.Get()) hint->SetActive(!AnyPurchase());
   ShopCategory* chosen = available[Random::Range(0, static_cast<int>(available.size()))];
   for (ShopCategory& category : shopCategories) {
     if (GameObject* icon = category.ShopItemCategoryNotificationIcon()) {
@@ -82,6 +96,7 @@ void ShopNotifications::DisableAllNotifications() {
 
 void ShopNotifications::HideMainSceneShopNotification() {
   if (GameObject* icon = mainSceneShopNotificationIcon.Get()) icon->SetActive(false);
+  if (GameObject* hint = firstPurchaseHint.Get()) hint->SetActive(false);
 }
 
 void ShopNotifications::HideAndReset() {

@@ -32,6 +32,9 @@ class ShopNotifications : public Component {
   Handle<FarmManager> farmManager;
   Handle<GameObject> mainSceneShopNotificationIcon;
   std::vector<ShopCategory> shopCategories;
+  // Optional: a hand pointing at the shop button, shown with the notifications until the
+  // first purchase.
+  Handle<GameObject> firstPurchaseHint;
 
   bool AreNotificationsEnabled() const;
   void SetAreNotificationsEnabled(bool enabled);
@@ -45,6 +48,8 @@ class ShopNotifications : public Component {
 
   // The categories with an affordable item not bought yet, in order.
   std::vector<ShopCategory*> AffordableCategories();
+  // Something with a price has been bought.
+  bool AnyPurchase();
 
   void Start() override;
 

@@ -61,6 +61,22 @@ TEST_F(NotificationsTest, OwnedItemsStoredBeforeTheShopWasShownNeverCount) {
   EXPECT_EQ(Pref("shop_notifications_state"), 1);
 }
 
+TEST_F(NotificationsTest, TheFirstPurchaseHintShowsWithTheIconsUntilSomethingIsBought) {
+  GameObject* hint = Make("Hint", nullptr, false);
+  notes->firstPurchaseHint = hint;
+  Wake();
+  farm->CurrentCoins = 10;
+  notes->ShowIfAvailable();
+  EXPECT_TRUE(hint->ActiveSelf());
+  notes->HideMainSceneShopNotification();
+  EXPECT_FALSE(hint->ActiveSelf()) << "it goes with the shop button's icon";
+
+  notes->shopCategories[2].shopItems[0]->BuyPermanentItem();
+  notes->ShowIfAvailable();
+  EXPECT_TRUE(hubIcon->ActiveSelf());
+  EXPECT_FALSE(hint->ActiveSelf()) << "only until the first purchase";
+}
+
 TEST_F(NotificationsTest, NothingAffordableTurnsNotificationsOffAndHidesEveryIcon) {
   Wake();
   notes->SetAreNotificationsEnabled(true);
