@@ -86,8 +86,8 @@ TEST_F(CarrotsSceneTest, AFinishedLevelIsPutBackForTheNextPlay) {
   game->FinishStage();
   game->FinishStage();
   RunFor(2.1);
-  EXPECT_TRUE(Get("Rays")->ActiveSelf());
-  EXPECT_TRUE(Get("Character")->ActiveSelf());
+  EXPECT_TRUE(Get("CharacterSpot/Rays")->ActiveSelf());
+  EXPECT_TRUE(Get("CharacterSpot/Character")->ActiveSelf());
   RunFor(5.5);
   EXPECT_EQ(Find<LevelDoneProbe>("Managers/SceneHolder")->Calls(), 1);
   EXPECT_TRUE(log->Has("Sticker hidden"));
@@ -96,8 +96,8 @@ TEST_F(CarrotsSceneTest, AFinishedLevelIsPutBackForTheNextPlay) {
   game->Owner().SetActive(false);
   game->Owner().SetActive(true);
   Frame();
-  EXPECT_FALSE(Get("Rays")->ActiveSelf()) << "the rays go with the reset";
-  EXPECT_FALSE(Get("Character")->ActiveSelf());
+  EXPECT_FALSE(Get("CharacterSpot/Rays")->ActiveSelf()) << "the rays go with the reset";
+  EXPECT_FALSE(Get("CharacterSpot/Character")->ActiveSelf());
   EXPECT_TRUE(Get("Lawn")->ActiveSelf()) << "the lawn is back for the moles";
   EXPECT_TRUE(Get("SeedsHolder")->Children().empty());
   EXPECT_FALSE(Get("Basket")->ActiveSelf());
