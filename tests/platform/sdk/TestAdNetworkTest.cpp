@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/app/Network.h"
 #include "platform/app/Settings.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/Scene.h"
@@ -161,6 +162,22 @@ INSTANTIATE_TEST_SUITE_P(
                       BannerLoadCase{"NoFill", 0, 0, {false, false}},
                       BannerLoadCase{"FirstTwoFail", 1, 2, {false, false, true}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TestAdNetworkTest, NothingFillsWhileOffline) {
+  StartMediation();
+  Network::SetOffline(true);
+  auto view = network().CreateBottomBanner("u", network().AnchoredAdaptiveBannerSize());
+  int failed = 0;
+  view->OnAdFailedToLoad = [&](const std::string&) { ++failed; };
+  view->LoadAd();
+  network().LoadInterstitial();
+  RunFor(0.6);
+  Network::SetOffline(false);
+  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(failures.size(), 1u);
+  EXPECT_FALSE(network().IsInterstitialReady());
+  EXPECT_FALSE(network().IsRewardedVideoAvailable());
+}
 
 TEST_F(TestAdNetworkTest, ALoadedBannerIsDrawnAtTheBottomUntilHiddenOrDestroyed) {
   BannerAdSize size = network().AnchoredAdaptiveBannerSize();

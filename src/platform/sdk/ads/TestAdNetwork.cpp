@@ -4,6 +4,7 @@
 #include <cmath>
 #include <thread>
 
+#include "platform/app/Network.h"
 #include "platform/app/Settings.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/GameObject.h"
@@ -259,6 +260,7 @@ void TestAdNetwork::After(double seconds, std::function<void()> action) {
 }
 
 bool TestAdNetwork::Fills(int kind, double fill) {
+  if (!Network::IsReachable()) return false;  // offline, as a real network would
   int n = ++loads_[kind];
   if (n <= CurrentConfig().failLoads) return false;
   if (fill >= 1) return true;
