@@ -10,8 +10,8 @@
 #include "minigames/LevelEndProbes.h"
 #include "minigames/carrots/CarrotsSceneManager.h"
 #include "minigames/carrots/Hole.h"
-#include "platform/anim/AnimatorController.h"
 #include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorController.h"
 #include "platform/core/AssetFile.h"
 #include "platform/render/SpriteAtlas.h"
 
@@ -114,7 +114,8 @@ class CarrotsTest : public FrameworkTest {
         {"name": "Holes", "children": [)" +
          holes + R"(]}]}]})");
     game = Find<CarrotsSceneManager>("Game");
-    for (int i = 0; i < n; ++i) holes_.push_back(Find<Hole>("Game/Holes/Hole" + std::to_string(i + 1)));
+    for (int i = 0; i < n; ++i)
+      holes_.push_back(Find<Hole>("Game/Holes/Hole" + std::to_string(i + 1)));
   }
 
   GameObject* Object(const std::string& path) { return scene().Find("Game/" + path); }

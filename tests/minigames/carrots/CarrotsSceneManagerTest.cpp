@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "minigames/carrots/CarrotsFixture.h"
 #include "framework/HandController.h"
+#include "minigames/carrots/CarrotsFixture.h"
 #include "shell/GeneralSettings.h"
 #include "toolkit/DragBehaviour.h"
 #include "toolkit/Move.h"

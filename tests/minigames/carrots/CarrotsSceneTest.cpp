@@ -23,7 +23,8 @@ class CarrotsSceneTest : public CarrotsTest {
       {"name": "Crossp", "children": [{"name": "Sticker", "components": [{"type": "StickerProbe"}]}]},
       {"include": "scenes/carrots/carrots.json"}]})");
     game = Find<CarrotsSceneManager>("Carrots");
-    for (int i = 1; i <= 6; ++i) holes_.push_back(Find<Hole>("Carrots/Holes/Hole" + std::to_string(i)));
+    for (int i = 1; i <= 6; ++i)
+      holes_.push_back(Find<Hole>("Carrots/Holes/Hole" + std::to_string(i)));
   }
   GameObject* Get(const std::string& path) { return scene().Find("Carrots/" + path); }
   void HitMolesUntilStage(int stage) {

@@ -17,8 +17,8 @@ TEST(HoleRows, MoleDepthFollowsTheHoleRow) {
     float localY;
     float z;
   };
-  const Row rows[] = {{-0.3f, -0.65f}, {-0.001f, -0.65f}, {0, -0.599f},
-                      {0.258f, -0.599f}, {0.26f, -0.498f}, {1, -0.498f}};
+  const Row rows[] = {{-0.3f, -0.65f},   {-0.001f, -0.65f}, {0, -0.599f},
+                      {0.258f, -0.599f}, {0.26f, -0.498f},  {1, -0.498f}};
   for (const Row& row : rows) EXPECT_FLOAT_EQ(Hole::MoleZ(row.localY), row.z) << row.localY;
 }
 
@@ -100,9 +100,8 @@ TEST(MoleWaves, WaveSizeRoundsTheCountByFivesAndCapsAtWhatIsLeft) {
   struct Row {
     int count, target, moles;
   };
-  const Row rows[] = {{0, 10, 1},  {2, 10, 1},  {3, 10, 2}, {7, 10, 2}, {8, 10, 2},
-                      {8, 20, 3},  {12, 20, 3}, {13, 20, 4}, {9, 10, 1}, {0, 1, 1},
-                      {19, 20, 1}, {18, 20, 2}};
+  const Row rows[] = {{0, 10, 1},  {2, 10, 1},  {3, 10, 2}, {7, 10, 2}, {8, 10, 2},  {8, 20, 3},
+                      {12, 20, 3}, {13, 20, 4}, {9, 10, 1}, {0, 1, 1},  {19, 20, 1}, {18, 20, 2}};
   for (const Row& r : rows) {
     EXPECT_EQ(CarrotsSceneManager::WaveSize(r.count, r.target), r.moles)
         << r.count << " of " << r.target;
