@@ -47,7 +47,7 @@ const std::vector<AppModuleFactory>& AppModuleFactories() { return Factories(); 
 const char* UsageText() {
   return R"(usage: farm [options]
   --headless            no window, no sound device, fixed step, as fast as possible
-  --seconds T           stop after T seconds of game time
+  --seconds T           stop after T seconds (the run's clock: it goes on while the game is paused)
   --frames N            stop after N frames
   --step S              headless fixed step in seconds (default 1/60)
   --seed N              make every random choice reproducible
@@ -373,7 +373,7 @@ int App::Loop() {
   int code = 0;
   while (!quit_) {
     if (options_.frames && static_cast<long>(Time::FrameCount()) >= *options_.frames) break;
-    if (options_.seconds && Time::TimeSinceStart() >= *options_.seconds - 1e-9) break;
+    if (options_.seconds && Time::RealtimeSinceStartup() >= *options_.seconds - 1e-9) break;
     PumpEvents();
     if (quit_) break;
     double dt;

@@ -297,7 +297,7 @@ void Pointer(App& app, Vector2 px, bool down) {
 }  // namespace
 
 bool ScriptRunner::StartAction(const Action& a, App& app, Scene& scene) {
-  const double now = Time::TimeSinceStart();
+  const double now = Time::RealtimeSinceStartup();
   current_ = &a;
   phase_ = 0;
   std::string err;
@@ -407,7 +407,7 @@ bool ScriptRunner::StartAction(const Action& a, App& app, Scene& scene) {
 
 bool ScriptRunner::ContinueAction(App& app, Scene& scene) {
   const Action& a = *current_;
-  const double now = Time::TimeSinceStart();
+  const double now = Time::RealtimeSinceStartup();
   switch (a.kind) {
     case Action::Kind::Wait:
       return now >= untilTime_ - 1e-9;
@@ -488,7 +488,7 @@ ScriptRunner::Status ScriptRunner::Step(App& app, Scene& scene) {
           stack_.pop_back();
           continue;
         }
-        if (Time::TimeSinceStart() > f.loopDeadline) {
+        if (Time::RealtimeSinceStartup() > f.loopDeadline) {
           Fail(*f.loop, "\"" + f.loop->text + "\" was not logged in time");
           return Status::Failed;
         }
@@ -513,7 +513,7 @@ ScriptRunner::Status ScriptRunner::Step(App& app, Scene& scene) {
     if (a.kind == Action::Kind::LoopUntil) {
       Frame lf{&a.body};
       lf.loop = &a;
-      lf.loopDeadline = Time::TimeSinceStart() + (a.hasSeconds ? a.seconds : 30.0);
+      lf.loopDeadline = Time::RealtimeSinceStartup() + (a.hasSeconds ? a.seconds : 30.0);
       lf.loopMark = mark_;
       stack_.push_back(lf);
       continue;
