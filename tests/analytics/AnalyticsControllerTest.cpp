@@ -244,7 +244,7 @@ TEST_F(LevelEndTest, ParametersNameTheMiniGameAndTheCharacter) {
   for (const Case& c : std::vector<Case>{{ShopItemType::Carrot, "Rabbit", "Carrot"},
                                          {ShopItemType::Apple, "Hedgehog", "Apple"},
                                          {ShopItemType::Fish, "Cat", "Fish"},
-                                         {ShopItemType::Egg, "Fox", "Egg"},
+                                         {ShopItemType::Eggs, "Fox", "Eggs"},
                                          {ShopItemType::Wool, "Sheepdog", "Wool"}}) {
     auto events = LevelEnd(controller, c.type, c.itemId);
     ASSERT_FALSE(events.empty());
