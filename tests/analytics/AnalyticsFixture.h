@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "analytics/AnalyticsController.h"
-#include "analytics/AttributionAnalytics.h"
-#include "analytics/EventsAnalytics.h"
+#include "analytics/TenjinAnalytics.h"
+#include "analytics/FirebaseController.h"
 #include "platform/app/Settings.h"
 #include "platform/sdk/analytics/AttributionSdk.h"
 #include "platform/sdk/analytics/EventsSdk.h"
@@ -136,8 +136,8 @@ class AnalyticsTest : public ShellTest {
   AnalyticsController* MakeController(bool ready = true, const std::string& name = "Analytics") {
     GameObject* root = Make(name, nullptr, false);
     auto* controller = root->AddComponent<AnalyticsController>();
-    eventsSink_ = Make("Events", root)->AddComponent<EventsAnalytics>();
-    attributionSink_ = Make("Attribution", root)->AddComponent<AttributionAnalytics>();
+    eventsSink_ = Make("Events", root)->AddComponent<FirebaseController>();
+    attributionSink_ = Make("Attribution", root)->AddComponent<TenjinAnalytics>();
     controller->analyticsEvents = {Handle<AnalyticsEvents>(eventsSink_),
                                    Handle<AnalyticsEvents>(attributionSink_)};
     root->SetActive(true);
@@ -149,8 +149,8 @@ class AnalyticsTest : public ShellTest {
   TempFolder data_;
   FakeEventsSdk events_;
   FakeAttributionSdk attribution_;
-  EventsAnalytics* eventsSink_ = nullptr;
-  AttributionAnalytics* attributionSink_ = nullptr;
+  FirebaseController* eventsSink_ = nullptr;
+  TenjinAnalytics* attributionSink_ = nullptr;
 };
 
 // The parameters of a logged event as text, by name.

@@ -126,8 +126,8 @@ TEST_F(EventTableTest, TheSceneFileWiresTheControllerToBothSinks) {
   auto* controller = root->GetComponent<AnalyticsController>();
   ASSERT_NE(controller, nullptr);
   ASSERT_EQ(controller->analyticsEvents.size(), 2u);
-  EXPECT_NE(dynamic_cast<EventsAnalytics*>(controller->analyticsEvents[0].Get()), nullptr);
-  EXPECT_NE(dynamic_cast<AttributionAnalytics*>(controller->analyticsEvents[1].Get()), nullptr);
+  EXPECT_NE(dynamic_cast<FirebaseController*>(controller->analyticsEvents[0].Get()), nullptr);
+  EXPECT_NE(dynamic_cast<TenjinAnalytics*>(controller->analyticsEvents[1].Get()), nullptr);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@ namespace farm {
 
 // The sink over the attribution SDK: connects at start and on every return from the background
 // (install and session tracking); it sends no events.
-class AttributionAnalytics : public AnalyticsEvents {
+class TenjinAnalytics : public AnalyticsEvents {
  public:
   bool ready = false;
 
@@ -16,7 +16,7 @@ class AttributionAnalytics : public AnalyticsEvents {
 
   void OnApplicationPause(bool paused) override;
 
-  static void Describe(Schema<AttributionAnalytics>& s);
+  static void Describe(Schema<TenjinAnalytics>& s);
 
  private:
   // With the key of the setting analytics.attribution.apiKey; none without a key.

@@ -8,7 +8,7 @@ namespace farm {
 
 // The sink over the events SDK. It is ready once the SDK's dependency check, started on its first
 // frame, has succeeded; events before that are not sent.
-class EventsAnalytics : public AnalyticsEvents {
+class FirebaseController : public AnalyticsEvents {
  public:
   bool Ready() const override { return init_->load(); }
   void Initialize() override {}
@@ -17,7 +17,7 @@ class EventsAnalytics : public AnalyticsEvents {
 
   void Start() override;
 
-  static void Describe(Schema<EventsAnalytics>& s);
+  static void Describe(Schema<FirebaseController>& s);
 
  private:
   // Set by the check's completion, which may run on another thread and after this component is

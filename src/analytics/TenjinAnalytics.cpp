@@ -1,26 +1,26 @@
-#include "analytics/AttributionAnalytics.h"
+#include "analytics/TenjinAnalytics.h"
 
 #include "platform/app/Settings.h"
 #include "platform/sdk/analytics/AttributionSdk.h"
 
 namespace farm {
 
-FARM_REGISTER_COMPONENT(AttributionAnalytics);
+FARM_REGISTER_COMPONENT(TenjinAnalytics);
 
-void AttributionAnalytics::Describe(Schema<AttributionAnalytics>& s) {
+void TenjinAnalytics::Describe(Schema<TenjinAnalytics>& s) {
   s.Base<AnalyticsEvents>("AnalyticsEvents");
 }
 
-void AttributionAnalytics::Initialize() {
+void TenjinAnalytics::Initialize() {
   Connect();
   ready = true;
 }
 
-void AttributionAnalytics::OnApplicationPause(bool paused) {
+void TenjinAnalytics::OnApplicationPause(bool paused) {
   if (!paused && ready) Connect();
 }
 
-void AttributionAnalytics::Connect() {
+void TenjinAnalytics::Connect() {
   std::string key = Settings::Instance().GetString("analytics.attribution.apiKey");
   if (key.empty()) {
     if (!warnedNoKey_) LogWarning("Analytics: analytics.attribution.apiKey is not set; no connect");

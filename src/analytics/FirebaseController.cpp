@@ -1,15 +1,15 @@
-#include "analytics/EventsAnalytics.h"
+#include "analytics/FirebaseController.h"
 
 #include "platform/app/Settings.h"
 #include "platform/sdk/analytics/EventsSdk.h"
 
 namespace farm {
 
-FARM_REGISTER_COMPONENT(EventsAnalytics);
+FARM_REGISTER_COMPONENT(FirebaseController);
 
-void EventsAnalytics::Describe(Schema<EventsAnalytics>& s) { s.Base<AnalyticsEvents>("AnalyticsEvents"); }
+void FirebaseController::Describe(Schema<FirebaseController>& s) { s.Base<AnalyticsEvents>("AnalyticsEvents"); }
 
-void EventsAnalytics::Start() {
+void FirebaseController::Start() {
   const Settings& settings = Settings::Instance();
   EventsSdk& sdk = EventsSdk::Instance();
   sdk.Configure({settings.GetString("analytics.events.projectId"),
@@ -25,7 +25,7 @@ void EventsAnalytics::Start() {
   });
 }
 
-void EventsAnalytics::LogEvent(const std::string& eventName,
+void FirebaseController::LogEvent(const std::string& eventName,
                                const AnalyticsParameters* parameters) {
   EventsSdk& sdk = EventsSdk::Instance();
   if (parameters) {
