@@ -160,7 +160,9 @@ TEST_P(ProduceWithoutGameTest, CostsNothingAndLeavesTheChosenMiniGameAlone) {
   EXPECT_EQ(Coins(), 100);
   EXPECT_EQ(Pref("Coins"), 100);
   EXPECT_NE(OnUi0(), "WhenBuyCouns_MainSound");
-  if (holder) EXPECT_EQ(holder->CurrentScene().Type(), ShopItemType::Apple);
+  if (holder) {
+    EXPECT_EQ(holder->CurrentScene().Type(), ShopItemType::Apple);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

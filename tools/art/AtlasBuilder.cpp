@@ -26,8 +26,10 @@ std::string FlatName(const std::string& name) {
   return flat;
 }
 
-// "carrots/big field" -> "big_carrots_big_field.png"
-std::string OwnImageName(const std::string& spriteName) { return "big_" + FlatName(spriteName) + ".png"; }
+// "carrots/big field" -> "big_carrots_big_field.qoi"
+std::string OwnImageName(const std::string& spriteName) {
+  return "big_" + FlatName(spriteName) + ".qoi";
+}
 
 void WriteFileAtomically(const fs::path& path, const std::string& text) {
   fs::path tmp = path;
@@ -42,7 +44,7 @@ void WriteFileAtomically(const fs::path& path, const std::string& text) {
 void SaveImageAtomically(const Image& image, const fs::path& path) {
   fs::path tmp = path;
   tmp += ".tmp";
-  image.Save(tmp);
+  image.SaveQoi(tmp);
   fs::rename(tmp, path);
 }
 
@@ -130,7 +132,7 @@ Manifest BuildAtlas(std::vector<SpriteSource> sources, const AtlasOptions& optio
       Image image(pageSize.W, pageSize.H);
       long long used = 0;
       int count = 0;
-      std::string fileName = stem + "_" + std::to_string(page) + ".png";
+      std::string fileName = stem + "_" + std::to_string(page) + ".qoi";
       for (size_t k = 0; k < groupSizes.size(); ++k) {
         const Placement& placement = layout.Placements[k];
         if (placement.Page != static_cast<int>(page)) continue;
@@ -173,7 +175,8 @@ Manifest BuildAtlas(std::vector<SpriteSource> sources, const AtlasOptions& optio
   // Pages from earlier runs would otherwise linger in the runtime tree.
   for (const auto& entry : fs::directory_iterator(imageDir)) {
     std::string fileName = entry.path().filename().string();
-    bool ours = entry.path().extension() == ".png" &&
+    const auto extension = entry.path().extension();
+    bool ours = (extension == ".qoi" || extension == ".png") &&
                 (fileName.starts_with("atlas_") || fileName.starts_with("big_"));
     if (entry.is_regular_file() && ours && !written.contains(fileName)) {
       fs::remove(entry.path());

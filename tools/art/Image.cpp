@@ -15,8 +15,22 @@ namespace farm::art {
 Image::Image(int width, int height)
     : width(width), height(height), pixels(static_cast<size_t>(width) * height * 4, 0) {}
 
+namespace {
+
+bool IsQoi(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  char magic[4] = {};
+  return in.read(magic, 4) && std::memcmp(magic, "qoif", 4) == 0;
+}
+
+void PutBigEndian(std::vector<uint8_t>& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+}  // namespace
+
 Image Image::Load(const std::filesystem::path& path) {
-  ReadPngSize(path);  // a clear message for files that are not PNGs at all
+  if (!IsQoi(path)) ReadPngSize(path);  // a clear message for files that are not images at all
   SDL_Surface* loaded = IMG_Load(path.string().c_str());
   if (!loaded) throw ArtError(path.string() + ": cannot load image: " + IMG_GetError());
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
@@ -40,6 +54,65 @@ void Image::Save(const std::filesystem::path& path) const {
   int rc = IMG_SavePNG(surface, path.string().c_str());
   SDL_FreeSurface(surface);
   if (rc != 0) throw ArtError(path.string() + ": cannot write PNG: " + IMG_GetError());
+}
+
+void Image::SaveQoi(const std::filesystem::path& path) const {
+  std::vector<uint8_t> out;
+  out.reserve(pixels.size() / 4 + 22);
+  out.insert(out.end(), {'q', 'o', 'i', 'f'});
+  PutBigEndian(out, static_cast<uint32_t>(width));
+  PutBigEndian(out, static_cast<uint32_t>(height));
+  out.push_back(4);  // RGBA
+  out.push_back(0);  // sRGB with linear alpha
+  uint8_t seen[64][4] = {};
+  uint8_t prev[4] = {0, 0, 0, 255};
+  int run = 0;
+  const size_t count = static_cast<size_t>(width) * height;
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* p = &pixels[i * 4];
+    if (std::memcmp(p, prev, 4) == 0) {
+      ++run;
+      if (run == 62 || i + 1 == count) {
+        out.push_back(static_cast<uint8_t>(0xc0 | (run - 1)));
+        run = 0;
+      }
+      continue;
+    }
+    if (run > 0) {
+      out.push_back(static_cast<uint8_t>(0xc0 | (run - 1)));
+      run = 0;
+    }
+    const int slot = (p[0] * 3 + p[1] * 5 + p[2] * 7 + p[3] * 11) % 64;
+    if (std::memcmp(seen[slot], p, 4) == 0) {
+      out.push_back(static_cast<uint8_t>(slot));
+    } else {
+      std::memcpy(seen[slot], p, 4);
+      if (p[3] == prev[3]) {
+        const int dr = static_cast<int8_t>(p[0] - prev[0]);
+        const int dg = static_cast<int8_t>(p[1] - prev[1]);
+        const int db = static_cast<int8_t>(p[2] - prev[2]);
+        const int drg = dr - dg, dbg = db - dg;
+        if (dr >= -2 && dr <= 1 && dg >= -2 && dg <= 1 && db >= -2 && db <= 1) {
+          out.push_back(static_cast<uint8_t>(0x40 | (dr + 2) << 4 | (dg + 2) << 2 | (db + 2)));
+        } else if (drg >= -8 && drg <= 7 && dg >= -32 && dg <= 31 && dbg >= -8 && dbg <= 7) {
+          out.push_back(static_cast<uint8_t>(0x80 | (dg + 32)));
+          out.push_back(static_cast<uint8_t>((drg + 8) << 4 | (dbg + 8)));
+        } else {
+          out.insert(out.end(), {0xfe, p[0], p[1], p[2]});
+        }
+      } else {
+        out.insert(out.end(), {0xff, p[0], p[1], p[2], p[3]});
+      }
+    }
+    std::memcpy(prev, p, 4);
+  }
+  out.insert(out.end(), {0, 0, 0, 0, 0, 0, 0, 1});
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file || !file.write(reinterpret_cast<const char*>(out.data()),
+                           static_cast<std::streamsize>(out.size())) ||
+      !file.flush()) {
+    throw ArtError(path.string() + ": cannot write QOI");
+  }
 }
 
 void Image::BlitExtruded(const Image& src, int x, int y, int extrude) {

@@ -14,8 +14,11 @@ class Image {
   Image() = default;
   Image(int width, int height);
 
-  static Image Load(const std::filesystem::path& path);  // throws ArtError
-  void Save(const std::filesystem::path& path) const;    // throws ArtError
+  static Image Load(const std::filesystem::path& path);  // PNG or QOI; throws ArtError
+  void Save(const std::filesystem::path& path) const;    // PNG; throws ArtError
+  // QOI: lossless like PNG, about as small for flat art, and several times faster to decode,
+  // which is what atlas pages are read for at run time. Throws ArtError.
+  void SaveQoi(const std::filesystem::path& path) const;
 
   int Width() const { return width; }
   int Height() const { return height; }

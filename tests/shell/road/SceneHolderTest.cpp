@@ -254,7 +254,9 @@ TEST_F(SceneHolderTest, ALaterLevelPaysFiveToTenOnceAfterThreeCoins) {
     Frame();
     Spawned();
     balances.insert(Coins());
-    if (i < 8 * 60 + 50) ASSERT_TRUE(GameManager::IsBlockInput()) << "frame " << i;
+    if (i < 8 * 60 + 50) {
+      ASSERT_TRUE(GameManager::IsBlockInput()) << "frame " << i;
+    }
   }
   EXPECT_EQ(seenCoins.size(), 3u) << "three coins fly";
   EXPECT_EQ(balances.size(), 2u) << "the balance changes once";

@@ -80,13 +80,13 @@ TEST_F(AtlasBuilderTest, PacksSpritesAndWritesTheManifest) {
   EXPECT_EQ(manifest.Sprites.at("ui/coin").Pivot, (std::array<double, 2>{0.5, 0.5}));
 
   const SpriteEntry& big = manifest.Sprites.at("hub/background_0");
-  EXPECT_EQ(big.ImagePath, "art/big_hub_background_0.png");
+  EXPECT_EQ(big.ImagePath, "art/big_hub_background_0.qoi");
   EXPECT_EQ(big.Area, (Rect{0, 0, 90, 20}));
 
   // Each folder has pages of its own, so a screen loads only its folders' pages.
-  EXPECT_EQ(manifest.Sprites.at("carrots/mole_01").ImagePath, "art/atlas_carrots_0.png");
-  EXPECT_EQ(manifest.Sprites.at("carrots/mole_02").ImagePath, "art/atlas_carrots_0.png");
-  EXPECT_EQ(manifest.Sprites.at("ui/coin").ImagePath, "art/atlas_ui_0.png");
+  EXPECT_EQ(manifest.Sprites.at("carrots/mole_01").ImagePath, "art/atlas_carrots_0.qoi");
+  EXPECT_EQ(manifest.Sprites.at("carrots/mole_02").ImagePath, "art/atlas_carrots_0.qoi");
+  EXPECT_EQ(manifest.Sprites.at("ui/coin").ImagePath, "art/atlas_ui_0.qoi");
 
   // Each sprite's pixels sit at its rect, with the padding ring extruded from its edges.
   for (const SpriteSource& source : sources) {

@@ -74,6 +74,37 @@ TEST(Image, SaveLoadAndHeaderSize) {
   std::filesystem::remove(path);
 }
 
+// Every QOI chunk kind: runs (also past the 62-pixel limit and at the very end), index hits,
+// small and luma differences, full colours and alpha changes; the decoder must give the same bytes.
+TEST(Image, QoiRoundTripIsExact) {
+  auto path = std::filesystem::temp_directory_path() / "farm_art_image_test.qoi";
+  Image image(97, 7);
+  for (int y = 0; y < image.Height(); ++y) {
+    for (int x = 0; x < image.Width(); ++x) {
+      const int k = y * image.Width() + x;
+      if (y == 0) {
+        Set(image, x, y, 10, 20, 30, 255);  // a run longer than 62
+      } else if (y == 1) {
+        Set(image, x, y, 10 + x % 2, 20 - x % 2, 30, 255);  // small differences
+      } else if (y == 2) {
+        Set(image, x, y, 40 + x % 20, 60 + x % 20, 80 + x % 20, 255);  // luma differences
+      } else if (y == 3) {
+        Set(image, x, y, k * 37 % 256, k * 91 % 256, k * 13 % 256, 255);  // full colours
+      } else if (y == 4) {
+        Set(image, x, y, k % 3 ? 200 : 10, 0, 0, x % 4 ? 255 : 0);  // alpha and index hits
+      } else {
+        Set(image, x, y, 0, 0, 0, 0);  // a run that ends the image
+      }
+    }
+  }
+  image.SaveQoi(path);
+  Image back = Image::Load(path);
+  ASSERT_EQ(back.Width(), image.Width());
+  ASSERT_EQ(back.Height(), image.Height());
+  EXPECT_EQ(back.Bytes(), image.Bytes());
+  std::filesystem::remove(path);
+}
+
 TEST(Image, RejectsWhatIsNotAPng) {
   auto path = std::filesystem::temp_directory_path() / "farm_art_not_a_png.png";
   std::ofstream(path) << "<svg></svg> and some more bytes to pass the length";
