@@ -164,6 +164,8 @@ SDL_Texture* SpriteAtlas::Texture(const Sprite& sprite) {
     return nullptr;
   }
   if (page.Job.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return nullptr;
+  if (uploadedThisFrame_) return nullptr;
+  uploadedThisFrame_ = true;
   FinishPage(sprite.Page);
   return page.Texture;
 }

@@ -75,7 +75,10 @@ class SpriteAtlas {
   bool AsyncLoading() const { return async_; }
   // The clock that dates page use (seconds), and the release of pages not drawn for `idle`
   // seconds. Returns how many were released.
-  void SetClock(double now) { clock_ = now; }
+  void SetClock(double now) {
+    clock_ = now;
+    uploadedThisFrame_ = false;
+  }
   size_t ReleaseIdlePages(double idle);
   void ReleaseTextures();
   size_t LoadedPageCount() const;
@@ -111,6 +114,8 @@ class SpriteAtlas {
   bool collecting_ = false;
   std::set<int> collected_;
   double clock_ = 0;
+  // Asynchronous pages become textures one a frame, so a screen change does not stall a frame.
+  bool uploadedThisFrame_ = false;
 };
 
 }  // namespace platform
