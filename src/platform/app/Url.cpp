@@ -91,11 +91,26 @@ bool Url::Open(std::string_view url) {
     return true;
   }
   if (hook) return true;
+  const bool storeApp = std::string_view(SDL_GetPlatform()) == "Android";
+  text = ForThisDevice(text, storeApp);
+  if (text.empty()) {
+    LogWarning("Refused to open URL {0}: a market link without a query", Shown(url));
+    return false;
+  }
   if (SDL_OpenURL(text.c_str()) != 0) {
     LogWarning("Cannot open URL {0}: {1}", text, SDL_GetError());
     return false;
   }
   return true;
+}
+
+std::string Url::ForThisDevice(std::string_view url, bool hasStoreApp) {
+  if (hasStoreApp || Scheme(url) != "market") return std::string(url);
+  const auto query = url.find('?');
+  if (query == std::string_view::npos || query + 1 == url.size()) return {};
+  return Settings::Instance().GetString("engine.url.marketWebPage",
+                                        "https://play.google.com/store/apps/details?") +
+         std::string(url.substr(query + 1));
 }
 
 void Url::SetHeadless(bool value) { headless.store(value); }

@@ -18,6 +18,10 @@ class Url {
   // The scheme in lower case ("https"), or empty when the URL does not start with one.
   static std::string Scheme(std::string_view url);
 
+  // What this device opens for `url`: a market link where there is no store app (desktop) goes
+  // to the store's web page (setting engine.url.marketWebPage, followed by the link's query);
+  // other URLs are unchanged. Empty when a market link has no query to carry over.
+  static std::string ForThisDevice(std::string_view url, bool hasStoreApp);
   static void SetHeadless(bool headless);
   static bool IsHeadless();
 

@@ -100,6 +100,29 @@ TEST_F(UrlTest, AllowedSchemesComeFromTheSetting) {
   EXPECT_EQ(opened, std::vector<std::string>{"https://example.org"});
 }
 
+TEST_F(UrlTest, MarketLinksGoToTheStoresWebPageWhereThereIsNoStoreApp) {
+  struct Case {
+    const char* url;
+    bool storeApp;
+    const char* opened;
+  } cases[] = {
+      {"market://details?id=org.example.farm", false,
+       "https://play.google.com/store/apps/details?id=org.example.farm"},
+      {"MARKET://details?id=a.b&referrer=x", false,
+       "https://play.google.com/store/apps/details?id=a.b&referrer=x"},
+      {"market://details?id=org.example.farm", true, "market://details?id=org.example.farm"},
+      {"market://details", false, ""},
+      {"market://details?", false, ""},
+      {"https://example.org/?id=1", false, "https://example.org/?id=1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Url::ForThisDevice(c.url, c.storeApp), c.opened) << c.url;
+  }
+  ASSERT_TRUE(Settings::Instance().LoadFromTexts(
+      {{"engine", R"({"url": {"marketWebPage": "https://store.example/app?"}})"}}));
+  EXPECT_EQ(Url::ForThisDevice("market://details?id=x", false), "https://store.example/app?id=x");
+}
+
 TEST_F(UrlTest, HeadlessOpensNothingButLogsAndTraces) {
   ScratchDir dir;
   ASSERT_TRUE(Trace::Open(dir / "trace.jsonl"));
