@@ -116,17 +116,22 @@ void AdMobAdsProvider::OnBannerStatusChanged(BannerAdView& view) {
   }
 }
 
-void AdMobAdsProvider::OnInterstitialStatusChanged(InterstitialAdView& view) {
-  using S = InterstitialAdView::InterStatus;
+namespace {
+
+// A full-screen view that failed to load waits for the retry timer, then starts over; one that
+// closed or failed to show starts over at once.
+template <typename View>
+void RetryOrStartOver(View& view, const std::shared_ptr<View>& owned, const std::string& name) {
+  using S = decltype(view.Status);
   switch (view.Status) {
     case S::FailedToLoad: {
       view.ChangeStatus(S::Loading);
-      std::weak_ptr<InterstitialAdView> weak = interstitialAdView;
+      std::weak_ptr<View> weak = owned;
       RecreateTimer::Start<RecreateTimer>(
           [weak] {
-            if (auto v = weak.lock()) v->ChangeStatus(InterstitialAdView::InterStatus::None);
+            if (auto v = weak.lock()) v->ChangeStatus(S::None);
           },
-          "InterstitialAdView.None " + view.id);
+          name + ".None " + view.id);
       break;
     }
     case S::Closed:
@@ -138,26 +143,14 @@ void AdMobAdsProvider::OnInterstitialStatusChanged(InterstitialAdView& view) {
   }
 }
 
+}  // namespace
+
+void AdMobAdsProvider::OnInterstitialStatusChanged(InterstitialAdView& view) {
+  RetryOrStartOver(view, interstitialAdView, "InterstitialAdView");
+}
+
 void AdMobAdsProvider::OnRewardedStatusChanged(RewardedAdView& view) {
-  using S = RewardedAdView::RewardStatus;
-  switch (view.Status) {
-    case S::FailedToLoad: {
-      view.ChangeStatus(S::Loading);
-      std::weak_ptr<RewardedAdView> weak = rewardedAdView;
-      RecreateTimer::Start<RecreateTimer>(
-          [weak] {
-            if (auto v = weak.lock()) v->ChangeStatus(RewardedAdView::RewardStatus::None);
-          },
-          "RewardedAdView.None " + view.id);
-      break;
-    }
-    case S::Closed:
-    case S::FailedToShow:
-      view.ChangeStatus(S::None);
-      break;
-    default:
-      break;
-  }
+  RetryOrStartOver(view, rewardedAdView, "RewardedAdView");
 }
 
 }  // namespace farm

@@ -337,11 +337,4 @@ class AdsTest : public ::testing::Test {
 
 }  // namespace farm::testing
 
-namespace farm {
-namespace {
-// Test-case records print as their name in failure messages.
-template <typename T>
-requires requires(const T& t) { std::string_view(t.name); }
-std::ostream& operator<<(std::ostream& o, const T& c) { return o << c.name; }
-}  // namespace
-}  // namespace farm
+#include "support/CaseNames.h"
