@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "shell/ShellFixture.h"
+#include "support/FarmBinary.h"
 
 namespace farm {
 namespace {
@@ -22,14 +23,7 @@ std::vector<json> JsonLines(const std::string& path) {
   return out;
 }
 
-// FARM_BINARY, else the farm binary at the top of the build folder this test program is in.
-std::string FarmBinary() {
-  if (const char* bin = std::getenv("FARM_BINARY")) return bin;
-  std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  auto candidate = self.parent_path().parent_path() / "farm";
-  return !ec && std::filesystem::exists(candidate, ec) ? candidate.string() : std::string();
-}
+using farm::testing::FarmBinary;
 
 TEST(LinksPlayTest, TapsOnTheTitleButtonsAndFiveMinutesOfPlay) {
   const std::string farm = FarmBinary();

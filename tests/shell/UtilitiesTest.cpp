@@ -13,6 +13,7 @@
 #include "shell/PooledObject.h"
 #include "shell/ProgressDestroy.h"
 #include "shell/Wait.h"
+#include "support/FarmBinary.h"
 
 namespace farm {
 namespace {
@@ -323,14 +324,7 @@ TEST_F(ShellTest, FrameTimeIsSmoothedFromUnscaledTime) {
 
 // --- Registration ---
 
-// FARM_BINARY, else the farm binary at the top of the build folder this test program is in.
-std::string FarmBinary() {
-  if (const char* bin = std::getenv("FARM_BINARY")) return bin;
-  std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  auto candidate = self.parent_path().parent_path() / "farm";
-  return !ec && std::filesystem::exists(candidate, ec) ? candidate.string() : std::string();
-}
+using farm::testing::FarmBinary;
 
 TEST(ShellTypesTest, FarmListsEveryShellComponent) {
   std::string binary = FarmBinary();
