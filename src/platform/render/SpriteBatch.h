@@ -7,10 +7,14 @@ namespace platform {
 
 // Collects textured quads in output pixels and draws each run of quads that share a texture with
 // one SDL_RenderGeometry call. A null texture draws plain coloured quads.
+//
+// On SDL's software renderer a turned quad is drawn as two triangles by a rasteriser whose 32-bit
+// texture maths overflow on large triangles far into a texture page; such quads are cut to the
+// output and into smaller triangles first (see Flush). Other renderers get the quads as they are.
 class SpriteBatch {
  public:
-  explicit SpriteBatch(SDL_Renderer* renderer = nullptr) : renderer_(renderer) {}
-  void SetRenderer(SDL_Renderer* renderer) { renderer_ = renderer; }
+  explicit SpriteBatch(SDL_Renderer* renderer = nullptr) { SetRenderer(renderer); }
+  void SetRenderer(SDL_Renderer* renderer);
 
   // Four vertices to fill, in order around the quad (the diagonal is 0-2). Valid until the next
   // call.
@@ -31,13 +35,21 @@ class SpriteBatch {
   }
 
  private:
-  SDL_Renderer* renderer_;
+  // The software renderer's draw of the pending quads: quads it would get wrong are replaced by
+  // smaller triangles, each with vertices of its own.
+  void DrawSoftware(size_t indexCount);
+
+  SDL_Renderer* renderer_ = nullptr;
+  bool software_ = false;
   SDL_Texture* texture_ = nullptr;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
   size_t quads_ = 0;
   int drawCalls_ = 0;
   int totalQuads_ = 0;
+  // The software path's vertex and index lists.
+  std::vector<SDL_Vertex> cutVertices_;
+  std::vector<int> cutIndices_;
 };
 
 // 0..1 colour channel to a byte.

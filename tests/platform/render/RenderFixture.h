@@ -28,6 +28,8 @@ namespace platform::testing {
 //   split: 16x8, left half red, right half blue
 //   tall: 4x16 white, pivot at the bottom centre
 //   other: 8x8 yellow on a second page
+//   far: 128x16 green at the far end of a 1024x16 magenta third page (texels far from the page's
+//     origin, as on the game's big pages); mark: 8x8 blue at that page's origin
 inline const char* kManifest = R"({"ppu": 8, "sprites": {
   "red":   {"image": "art/page0.png", "rect": [0, 0, 8, 8], "pivot": [0.5, 0.5]},
   "green": {"image": "art/page0.png", "rect": [8, 0, 8, 8], "pivot": [0.5, 0.5]},
@@ -35,7 +37,9 @@ inline const char* kManifest = R"({"ppu": 8, "sprites": {
   "white": {"image": "art/page0.png", "rect": [24, 0, 8, 8], "pivot": [0.5, 0.5]},
   "split": {"image": "art/page0.png", "rect": [32, 0, 16, 8], "pivot": [0.5, 0.5]},
   "tall":  {"image": "art/page0.png", "rect": [48, 0, 4, 16], "pivot": [0.5, 0]},
-  "other": {"image": "art/page1.png", "rect": [0, 0, 8, 8]}
+  "other": {"image": "art/page1.png", "rect": [0, 0, 8, 8]},
+  "far":   {"image": "art/page2.png", "rect": [896, 0, 128, 16], "pivot": [0.5, 0.5]},
+  "mark":  {"image": "art/page2.png", "rect": [0, 0, 8, 8], "pivot": [0.5, 0.5]}
  },
  "sequences": {"colours": ["red", "green", "blue"]}})";
 
@@ -197,6 +201,13 @@ class RenderFixture : public ::testing::Test {
     SDL_FillRect(other, nullptr, SDL_MapRGBA(other->format, 255, 255, 0, 255));
     ASSERT_EQ(IMG_SavePNG(other, (assets_ + "/art/page1.png").c_str()), 0);
     SDL_FreeSurface(other);
+    SDL_Surface* far = SDL_CreateRGBSurfaceWithFormat(0, 1024, 16, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(far, nullptr, SDL_MapRGBA(far->format, 255, 0, 255, 255));
+    SDL_Rect mark{0, 0, 8, 8}, green{896, 0, 128, 16};
+    SDL_FillRect(far, &mark, SDL_MapRGBA(far->format, 0, 0, 255, 255));
+    SDL_FillRect(far, &green, SDL_MapRGBA(far->format, 0, 255, 0, 255));
+    ASSERT_EQ(IMG_SavePNG(far, (assets_ + "/art/page2.png").c_str()), 0);
+    SDL_FreeSurface(far);
   }
 
   // The built font, or the system copy the build takes it from.
