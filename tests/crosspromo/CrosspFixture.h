@@ -137,6 +137,17 @@ class StandInServer {
     }
     return out;
   }
+  // Reports are sent without anything awaiting them: wait (up to `seconds`) until at least
+  // `count` have reached the server.
+  std::vector<Request> PostsOnceThereAre(size_t count, double seconds = 5) const {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::vector<Request> posts = Posts();
+    while (posts.size() < count && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      posts = Posts();
+    }
+    return posts;
+  }
 
  private:
   const ScratchDir& dir_;

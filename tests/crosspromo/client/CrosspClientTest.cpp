@@ -220,7 +220,7 @@ TEST_F(CrosspTest, ReportsUseTheAdsOwnProject) {
   ASSERT_TRUE(Settle());
   EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/partner",
                                               "https://example.org/partner"}));
-  auto posts = server.Posts();
+  auto posts = server.PostsOnceThereAre(3);
   ASSERT_EQ(posts.size(), 3u);
   EXPECT_EQ(posts[0].target,
             "/ads-management/projects/partner-games/ads/ad-partner/show?api-version=1.0");
@@ -244,7 +244,7 @@ TEST_F(CrosspTest, EverySelectionIsAShowAndAnyAdMayComeAgain) {
     ASSERT_TRUE(Settle());
   }
   EXPECT_EQ(picked.size(), kSampleAds.size());  // each of the four came up
-  EXPECT_EQ(server.Posts().size(), static_cast<size_t>(kPicks));
+  EXPECT_EQ(server.PostsOnceThereAre(kPicks).size(), static_cast<size_t>(kPicks));
   EXPECT_EQ(log.Find("Ad show report completed with response code: 200").size(),
             static_cast<size_t>(kPicks));
 }

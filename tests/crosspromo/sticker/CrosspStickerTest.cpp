@@ -165,7 +165,7 @@ TEST_F(StickerTest, AClipPlaysFromItsFirstFrameAndRepeatsWhileShown) {
   EXPECT_TRUE(player->IsPlaying());
   EXPECT_LT(player->ClipTime(), 1.0);
   Settle();
-  ASSERT_EQ(server.Posts().size(), 1u);
+  ASSERT_EQ(server.PostsOnceThereAre(1).size(), 1u);
   EXPECT_TRUE(server.Posts()[0].target.ends_with("/ads/clip/show?api-version=1.0"));
 
   // The level goes (the scene holder hides its root): so does the card, and the clip stops.
@@ -211,7 +211,7 @@ TEST_F(StickerTest, EachTapOpensTheShownAdsLinkAndReportsOneClick) {
   Settle();
   EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/pond",
                                               "https://example.org/pond"}));
-  auto posts = server.Posts();
+  auto posts = server.PostsOnceThereAre(3);
   ASSERT_EQ(posts.size(), 3u);
   EXPECT_TRUE(posts[0].target.ends_with("/ads/pond/show?api-version=1.0"));
   EXPECT_TRUE(posts[1].target.ends_with("/ads/pond/clicks?api-version=1.0"));
@@ -240,7 +240,7 @@ TEST_F(StickerTest, EveryLevelEndChoosesAgainAndANewClipReplacesThePlayingOne) {
   EXPECT_EQ(seen.size(), 3u);
   EXPECT_FALSE(std::filesystem::exists(dir / "data/crossptemp.mp4.tmp"));
   Settle();
-  EXPECT_EQ(server.Posts().size(), 13u);  // the level end's and twelve more
+  EXPECT_EQ(server.PostsOnceThereAre(13).size(), 13u);  // the level end's and twelve more
 }
 
 TEST_F(StickerTest, AClipThatCannotBePlayedHidesTheCard) {
