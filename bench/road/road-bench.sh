@@ -5,7 +5,8 @@
 #  - start-up: process start to the end of the first drawn frame of the title (headless, every
 #    frame drawn), the median of RUNS;
 #  - memory: the peak resident size of the road run;
-#  - with Xvfb: the title and hub in a real window for 10 s, frame times from the trace.
+#  - with Xvfb: the start-up in a real window (median of RUNS), then the title and the hub for
+#    10 s with the frame times from the trace.
 set -euo pipefail
 farm="$1"; assets="$2"; runs="${3:-5}"
 here=$(cd "$(dirname "$0")" && pwd)
@@ -38,6 +39,13 @@ for i in $(seq "$runs"); do
 done | sort -n | awk '{a[NR]=$1} END {printf "median %.0f ms (min %.0f, max %.0f)\n", a[int((NR+1)/2)], a[1], a[NR]}'
 
 if command -v xvfb-run >/dev/null; then
+  echo "==> start-up in a window under Xvfb ($runs runs)"
+  for i in $(seq "$runs"); do
+    rm -rf "$work/data"
+    xvfb-run -a -s "-screen 0 1280x720x24" "$farm" --frames 2 --assets "$assets" \
+      --data-dir "$work/data" --trace "$work/wstart.jsonl" >/dev/null 2>&1 || true
+    python3 -c "import json,sys; print([json.loads(l)['ms'] for l in open(sys.argv[1]) if '\"startup\"' in l][0])" "$work/wstart.jsonl"
+  done | sort -n | awk '{a[NR]=$1} END {printf "median %.0f ms (min %.0f, max %.0f)\n", a[int((NR+1)/2)], a[1], a[NR]}'
   echo "==> a window under Xvfb: the title, Play, the hub (10 s)"
   printf 'wait 2\ntap Title/PlayButton\nuntil "TestAds: the ad can be closed" 8\ntap TestAds/Interstitial/Close\nwait 6\nquit\n' > "$work/window.script"
   rm -rf "$work/data"
@@ -52,7 +60,7 @@ if not frames:
     print("no frames traced"); sys.exit()
 dts = sorted(r["dt_ms"] for r in frames); works = sorted(r["work_ms"] for r in frames)
 n = len(dts); over = sum(1 for d in dts if d > 20)
-print(f"start-up {start[0]['ms']:.0f} ms; {n} frames, {1000 * n / sum(dts):.1f} fps;"
+print(f"{n} frames, {1000 * n / sum(dts):.1f} fps;"
       f" frame time median {dts[n // 2]:.1f} ms, 99th {dts[int(n * .99)]:.1f} ms, max {dts[-1]:.1f} ms;"
       f" {over} frames over 20 ms; work median {works[n // 2]:.2f} ms, max {works[-1]:.2f} ms")
 PY
