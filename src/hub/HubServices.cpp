@@ -4,6 +4,7 @@
 
 #include "ads/AdsPlugin.h"
 #include "analytics/AnalyticsController.h"
+#include "toolkit/Disolve.h"
 
 namespace farm {
 
@@ -56,6 +57,13 @@ int MultiplyCoinsSaturated(int coins, int factor) {
   if (product > INT_MAX) return INT_MAX;
   if (product < INT_MIN) return INT_MIN;
   return static_cast<int>(product);
+}
+
+void PrepareDim(Disolve* dim, bool showing) {
+  if (!dim) return;
+  dim->Invert = showing;
+  dim->IsInvertReset = false;
+  dim->ResetToDefault();
 }
 
 }  // namespace farm

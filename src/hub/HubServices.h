@@ -16,6 +16,12 @@ struct HubServices {
   static void LogEvent(const std::string& eventName);
 };
 
+class Disolve;
+
+// Turns a dimming backdrop towards shown (fading in) or hidden, from its start, without running
+// it yet; null does nothing.
+void PrepareDim(Disolve* dim, bool showing);
+
 // Coin arithmetic that saturates instead of overflowing.
 int AddCoinsSaturated(int balance, int count);
 int MultiplyCoinsSaturated(int coins, int factor);

@@ -246,11 +246,7 @@ Routine ShopManager::Opening() {
     panel->Duration = 1;
     panel->StartAnimate();
   }
-  if (Disolve* background = Background.Get()) {
-    background->Invert = true;
-    background->IsInvertReset = false;
-    background->ResetToDefault();
-  }
+  PrepareDim(Background.Get(), true);
   co_await Seconds(1);
   if (Disolve* background = Background.Get()) background->StartDisolve();
   _isOpening = false;
@@ -271,9 +267,7 @@ void ShopManager::Close() {
 
 Routine ShopManager::Closing(bool deactivate) {
   if (Disolve* background = Background.Get()) {
-    background->Invert = false;
-    background->IsInvertReset = false;
-    background->ResetToDefault();
+    PrepareDim(background, false);
     background->StartDisolve();
   }
   co_await Seconds(0.5f);
@@ -310,11 +304,7 @@ Routine ShopManager::CoinsOpening() {
   StartRoutine(Closing(false));
   if (AnimationCurveBehaviour* panel = BuyCoinsScreen.Get()) panel->StartAnimate();
   SetCoinsDimmed(true);
-  if (Disolve* background = BuyCoinsScreenBackground.Get()) {
-    background->Invert = true;
-    background->IsInvertReset = false;
-    background->ResetToDefault();
-  }
+  PrepareDim(BuyCoinsScreenBackground.Get(), true);
   co_await Seconds(1);
   if (Disolve* background = BuyCoinsScreenBackground.Get()) background->StartDisolve();
   GameManager::UnblockInput();
@@ -329,9 +319,7 @@ Routine ShopManager::CoinsClosing() {
   GameManager::Instance().PlayUiSoundOn("CloseMenuSound", 0);
   _isBuyCoinsScreenOpen = false;
   if (Disolve* background = BuyCoinsScreenBackground.Get()) {
-    background->Invert = false;
-    background->IsInvertReset = false;
-    background->ResetToDefault();
+    PrepareDim(background, false);
     background->StartDisolve();
   }
   co_await Seconds(0.5f);
@@ -345,9 +333,7 @@ Routine ShopManager::CoinsClosing() {
     panel->Duration = 1;
     panel->StartAnimate();
     if (Disolve* background = Background.Get()) {
-      background->Invert = true;
-      background->IsInvertReset = false;
-      background->ResetToDefault();
+      PrepareDim(background, true);
       background->StartDisolve();
     }
   }

@@ -42,11 +42,7 @@ Routine X2CoinsScreen::Opening() {
   _isx2ScreenOpen = true;
   if (AnimationCurveBehaviour* panel = X2CoinScreen.Get()) panel->StartAnimate();
   SetDimmed(true);
-  if (Disolve* background = X2CoinsScreenBackground.Get()) {
-    background->Invert = true;
-    background->IsInvertReset = false;
-    background->ResetToDefault();
-  }
+  PrepareDim(X2CoinsScreenBackground.Get(), true);
   co_await Seconds(1);
   if (Disolve* background = X2CoinsScreenBackground.Get()) background->StartDisolve();
   GameManager::UnblockInput();
@@ -72,29 +68,20 @@ void X2CoinsScreen::CloseX2CoinsScreen() {
 
 Routine X2CoinsScreen::Closing() {
   GameManager::Instance().PlayUiSoundOn("CloseMenuSound", 0);
-  // Held from here to the end of the coin sequence, so no tap can race it.
-  GameManager::BlockInput();
+  // Held from here into the coin sequence, which takes its own hold when it starts, so no tap
+  // can race it (the panel's run below releases only plain blocks).
+  GameManager::InputHold hold;
   _isx2ScreenOpen = false;
   if (Disolve* background = X2CoinsScreenBackground.Get()) {
-    background->Invert = false;
-    background->IsInvertReset = false;
-    background->ResetToDefault();
+    PrepareDim(background, false);
     background->StartDisolve();
   }
   co_await Seconds(0.5f);
   if (AnimationCurveBehaviour* panel = X2CoinScreen.Get()) panel->Revert();
-  // The panel's run releases the block when it ends; take it back at the end of every frame,
-  // so that no tap gets in before the coin sequence holds it.
-  for (float waited = 0; waited < 1.1f; waited += Time::DeltaTime()) {
-    co_await EndOfFrame;
-    GameManager::BlockInput();
-  }
+  co_await Seconds(1.1f);
   SetDimmed(false);
-  if (SceneHolder* holder = sceneHolder.Get()) {
-    StartRoutine(holder->LeveDone());
-  } else {
-    GameManager::UnblockInput();
-  }
+  // Without a scene holder the hold's end releases the block.
+  if (SceneHolder* holder = sceneHolder.Get()) StartRoutine(holder->LeveDone());
 }
 
 }  // namespace farm

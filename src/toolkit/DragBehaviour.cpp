@@ -43,6 +43,9 @@ void DragBehaviour::Start() {
 
 void DragBehaviour::OnDisable() {
   StopAllRoutines();
+  // A drag cut short (its end refused under the input block, then the object put away) is over:
+  // the collider it turned off comes back with the object.
+  if (IsDragStarted && DisableCollider) SetColliderEnabled(true);
   OnEndDragEvent.Invoke();
   IsDragStarted = false;
 }

@@ -270,6 +270,19 @@ TEST_F(DragDropTest, UnderTheInputBlockAReleaseLeavesTheDragUnfinished) {
   EXPECT_FALSE(GeneralSettings::IsBlockInput);  // the glide back to (1, 0, 0) is already there
 }
 
+TEST_F(DragDropTest, AnUnfinishedDragPutAwayGetsItsColliderBackWithTheObject) {
+  auto item = MakeItem("Hose", {-1, 0, 0});
+  Begin(*item, {-1, 0, 0});
+  GeneralSettings::IsBlockInput = true;
+  Release(*item, nullptr);
+  ASSERT_FALSE(item->box->Enabled());
+  item->drag->Owner().SetActive(false);
+  GeneralSettings::IsBlockInput = false;
+  item->drag->Owner().SetActive(true);
+  EXPECT_TRUE(item->box->Enabled());
+  EXPECT_FALSE(item->drag->IsDragStarted);
+}
+
 TEST_F(DragDropTest, ADragCannotBeginUnderTheInputBlock) {
   auto item = MakeItem("Hay", {0, 0, 0});
   GeneralSettings::IsBlockInput = true;
