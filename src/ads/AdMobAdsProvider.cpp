@@ -77,9 +77,10 @@ void AdMobAdsProvider::ShowRewardedAd(std::function<void()> listener) {
 
 void AdMobAdsProvider::LoadInterstitialAd(const std::string& id) {
   std::weak_ptr<bool> alive = alive_;
-  interstitialAdView = std::make_shared<InterstitialAdView>(id, [this, alive](InterstitialAdView& v) {
-    if (!alive.expired()) OnInterstitialStatusChanged(v);
-  });
+  interstitialAdView =
+      std::make_shared<InterstitialAdView>(id, [this, alive](InterstitialAdView& v) {
+        if (!alive.expired()) OnInterstitialStatusChanged(v);
+      });
   interstitialAdView->Load();
 }
 

@@ -74,7 +74,9 @@ void AdsPlugin::ShowRewardedAd(std::function<void()> listener) {
   adsProvider->ShowRewardedAd(std::move(onMainThread));
 }
 
-bool AdsPlugin::RewardedAdIsReady() const { return Initialized() && adsProvider->RewardedAdReady(); }
+bool AdsPlugin::RewardedAdIsReady() const {
+  return Initialized() && adsProvider->RewardedAdReady();
+}
 
 bool AdsPlugin::Initialized() const { return adsProvider && adsProvider->Initialized(); }
 

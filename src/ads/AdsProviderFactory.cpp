@@ -29,8 +29,7 @@ std::unique_ptr<IAdsProvider> AdsProviderFactory::CreateAdsProvider() const {
     default:
       break;
   }
-  throw std::runtime_error(std::string("Can't find ") + NameOf(adsProviderName) +
-                           " realisation.");
+  throw std::runtime_error(std::string("Can't find ") + NameOf(adsProviderName) + " realisation.");
 }
 
 }  // namespace farm

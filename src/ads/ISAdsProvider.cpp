@@ -104,10 +104,11 @@ void ISAdsProvider::CreateBanners(const std::vector<std::string>& ids) {
   bannerAdViews.emplace();
   bannerAdViews->resize(ids.size());
   for (size_t i = 0; i < ids.size(); ++i) {
-    (*bannerAdViews)[i] = std::make_shared<BannerAdView>(
-        ids[i], static_cast<int>(i), [this, alive](BannerAdView& view) {
-          if (!alive.expired()) OnBannerAdViewStatusChanged(view);
-        });
+    (*bannerAdViews)[i] = std::make_shared<BannerAdView>(ids[i], static_cast<int>(i),
+                                                         [this, alive](BannerAdView& view) {
+                                                           if (!alive.expired())
+                                                             OnBannerAdViewStatusChanged(view);
+                                                         });
   }
 }
 
@@ -206,9 +207,7 @@ void ISAdsProvider::ShowInterstitialAd() {
   AdsPlugin::showInter = false;
 }
 
-bool ISAdsProvider::InterstitialAdReady() const {
-  return mediation_->IsInterstitialReady();
-}
+bool ISAdsProvider::InterstitialAdReady() const { return mediation_->IsInterstitialReady(); }
 
 void ISAdsProvider::ShowRewardedAd(std::function<void()> listener) {
   MediationAdsSdk& sdk = *mediation_;
@@ -224,9 +223,7 @@ void ISAdsProvider::ShowRewardedAd(std::function<void()> listener) {
   sdk.ShowRewardedVideo();
 }
 
-bool ISAdsProvider::RewardedAdReady() const {
-  return mediation_->IsRewardedVideoAvailable();
-}
+bool ISAdsProvider::RewardedAdReady() const { return mediation_->IsRewardedVideoAvailable(); }
 
 void ISAdsProvider::LoadInterstitial() {
   MediationAdsSdk& sdk = *mediation_;
@@ -236,8 +233,8 @@ void ISAdsProvider::LoadInterstitial() {
 }
 
 void ISAdsProvider::OnInterstitialLoadFailed(int code, const std::string& description) {
-  LogWarning("Interstitial load failed, code: " + std::to_string(code) + ", description : " +
-             description);
+  LogWarning("Interstitial load failed, code: " + std::to_string(code) +
+             ", description : " + description);
   std::weak_ptr<bool> alive = alive_;
   RecreateTimer::Start<RecreateTimerIS>(
       [this, alive] {

@@ -42,9 +42,8 @@ std::string AnalyticsValueText(const AnalyticsValue& value) {
 
 void AnalyticsController::Describe(Schema<AnalyticsController>& s) {
   s.Field("analyticsEvents", &AnalyticsController::analyticsEvents)
-      .Method("LogEventSelectContent",
-              static_cast<void (AnalyticsController::*)()>(
-                  &AnalyticsController::LogEventSelectContent));
+      .Method("LogEventSelectContent", static_cast<void (AnalyticsController::*)()>(
+                                           &AnalyticsController::LogEventSelectContent));
 }
 
 void AnalyticsController::Awake() {
@@ -56,9 +55,7 @@ void AnalyticsController::Awake() {
   StartRoutine(SessionDuration());
 }
 
-void AnalyticsController::LogEvent(const std::string& eventName) {
-  LogToSinks(eventName, nullptr);
-}
+void AnalyticsController::LogEvent(const std::string& eventName) { LogToSinks(eventName, nullptr); }
 
 void AnalyticsController::LogEvent(const std::string& eventName,
                                    const AnalyticsParameters& parameters) {

@@ -7,7 +7,9 @@ namespace farm {
 
 FARM_REGISTER_COMPONENT(FirebaseController);
 
-void FirebaseController::Describe(Schema<FirebaseController>& s) { s.Base<AnalyticsEvents>("AnalyticsEvents"); }
+void FirebaseController::Describe(Schema<FirebaseController>& s) {
+  s.Base<AnalyticsEvents>("AnalyticsEvents");
+}
 
 void FirebaseController::Start() {
   const Settings& settings = Settings::Instance();
@@ -26,7 +28,7 @@ void FirebaseController::Start() {
 }
 
 void FirebaseController::LogEvent(const std::string& eventName,
-                               const AnalyticsParameters* parameters) {
+                                  const AnalyticsParameters* parameters) {
   EventsSdk& sdk = EventsSdk::Instance();
   if (parameters) {
     std::vector<EventParameter> sent;

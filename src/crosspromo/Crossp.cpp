@@ -135,8 +135,7 @@ Routine Crossp::DownloadFile(const AdDto& ad, std::optional<std::string>& data) 
     LogError(
         "Request error when trying to download file data from {0}. File external id: {1}. "
         "Response code: {2}. Error: {3}",
-        Printable(url), Printable(ad.fileExternalId), request.Status(),
-        Printable(request.Error()));
+        Printable(url), Printable(ad.fileExternalId), request.Status(), Printable(request.Error()));
     co_return;
   }
   data = request.TakeBody();
@@ -187,9 +186,10 @@ void Crossp::OpenAdUrl(const AdData* availableAd) {
   if (!availableAd) return;
   const AdDto& ad = availableAd->Ad();
   if (!IsOpenableLink(ad.url)) {
-    LogWarning("Crossp: the link of ad {0} is not opened (only http, https and market links are): "
-               "\"{1}\"",
-               Printable(ad.externalId), Printable(ad.url));
+    LogWarning(
+        "Crossp: the link of ad {0} is not opened (only http, https and market links are): "
+        "\"{1}\"",
+        Printable(ad.externalId), Printable(ad.url));
     return;
   }
   if (!Url::Open(ad.url)) return;  // refused and logged
@@ -208,7 +208,8 @@ std::unique_ptr<RenderTexture> Crossp::GetTexture2DFrom(const AdData& availableA
   auto texture = std::make_unique<RenderTexture>();
   if (!texture->Create(surface->w, surface->h) ||
       !texture->UploadRgba(surface->pixels, surface->pitch)) {
-    LogError("Crossp: no texture for the picture of ad {0}", Printable(availableAd.Ad().externalId));
+    LogError("Crossp: no texture for the picture of ad {0}",
+             Printable(availableAd.Ad().externalId));
     return nullptr;
   }
   return texture;

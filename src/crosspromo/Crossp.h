@@ -14,7 +14,7 @@ namespace farm {
 // A picture ad as a sprite: the whole texture, pivot at its centre.
 struct AdSprite {
   std::shared_ptr<RenderTexture> texture;
-  Vector2 size;                // pixels
+  Vector2 size;               // pixels
   Vector2 pivot{0.5f, 0.5f};  // normalised
   explicit operator bool() const { return static_cast<bool>(texture); }
 };

@@ -1,9 +1,9 @@
 #include "hub/ShopItem.h"
 
+#include "hub/ShopManager.h"
 #include "platform/render/TextRenderer.h"
 #include "platform/store/PrefStore.h"
 #include "platform/ui/UiText.h"
-#include "hub/ShopManager.h"
 #include "shell/PrefKeys.h"
 
 namespace farm {

@@ -3,12 +3,12 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/core/MainThread.h"
 #include "hub/FarmManager.h"
 #include "hub/HubServices.h"
 #include "hub/ShopItem.h"
 #include "hub/ShopNotifications.h"
 #include "hub/ShopScroll.h"
+#include "platform/core/MainThread.h"
 #include "shell/Character.h"
 #include "shell/Fade.h"
 #include "shell/GameManager.h"
@@ -149,11 +149,21 @@ void ShopManager::BuyItem(ShopItem* item) {
     item->BuyPermanentItem();
     FarmItemType slot = FarmItemType::Background;
     switch (item->Type) {
-      case ShopItemType::Fence: slot = FarmItemType::Fence; break;
-      case ShopItemType::FarmHay: slot = FarmItemType::Hay; break;
-      case ShopItemType::House: slot = FarmItemType::House; break;
-      case ShopItemType::Road: slot = FarmItemType::Road; break;
-      default: slot = FarmItemType::Background; break;
+      case ShopItemType::Fence:
+        slot = FarmItemType::Fence;
+        break;
+      case ShopItemType::FarmHay:
+        slot = FarmItemType::Hay;
+        break;
+      case ShopItemType::House:
+        slot = FarmItemType::House;
+        break;
+      case ShopItemType::Road:
+        slot = FarmItemType::Road;
+        break;
+      default:
+        slot = FarmItemType::Background;
+        break;
     }
     farm->SetItem(slot, item->Identifier);
     HubServices::LogEvent(FarmItemName(slot) + "_" + std::to_string(item->Identifier));

@@ -1,7 +1,7 @@
 #include "hub/X2CoinsScreen.h"
 
-#include "platform/render/TextRenderer.h"
 #include "hub/HubServices.h"
+#include "platform/render/TextRenderer.h"
 #include "shell/GameManager.h"
 #include "shell/SceneHolder.h"
 #include "toolkit/AnimationCurveBehaviour.h"

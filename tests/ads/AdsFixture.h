@@ -125,8 +125,7 @@ class FakeMediationSdk : public platform::MediationAdsSdk {
   int AddInitializationCompletedListener(std::function<void()> l) override {
     return Add(init_, std::move(l));
   }
-  int AddInterstitialLoadFailedListener(
-      std::function<void(int, const std::string&)> l) override {
+  int AddInterstitialLoadFailedListener(std::function<void(int, const std::string&)> l) override {
     return Add(failed_, std::move(l));
   }
   int AddInterstitialClosedListener(std::function<void()> l) override {
@@ -323,9 +322,7 @@ class AdsTest : public ::testing::Test {
     Frame();
     return plugin;
   }
-  float NoticeScale() const {
-    return plugin->noInternet->GetTransform().LocalScale().x;
-  }
+  float NoticeScale() const { return plugin->noInternet->GetTransform().LocalScale().x; }
 
   FakeBannerSdk banners;
   FakeMediationSdk mediation;

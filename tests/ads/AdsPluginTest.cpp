@@ -96,9 +96,9 @@ TEST_F(AdsPluginTest, ASecondFacadeRemovesItself) {
 // --- interstitial cool-down ---
 
 struct CoolDownStep {
-  double at;        // seconds after the first request
-  bool loaded;      // an interstitial is loaded at that moment
-  bool shows;       // the request shows it
+  double at;    // seconds after the first request
+  bool loaded;  // an interstitial is loaded at that moment
+  bool shows;   // the request shows it
 };
 struct CoolDownCase {
   const char* name;
@@ -123,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
     Requests, AdsCoolDownTest,
     ::testing::Values(
         CoolDownCase{"TenSecondsApart", {{0, true, true}, {10, true, false}}},
-        CoolDownCase{"AgainAfterThirty", {{0, true, true}, {29.5, true, false}, {30.2, true, true}}},
+        CoolDownCase{"AgainAfterThirty",
+                     {{0, true, true}, {29.5, true, false}, {30.2, true, true}}},
         CoolDownCase{"NotLoadedStartsNoCoolDown", {{0, false, false}, {1, true, true}}},
         CoolDownCase{"IgnoredRequestIsNotRemembered",
                      {{0, true, true}, {10, true, false}, {31, true, true}, {40, true, false}}}),

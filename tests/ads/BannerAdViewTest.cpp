@@ -108,20 +108,20 @@ TEST_P(RetryTimerTest, FiresOnceAfterItsRealTimeAndRemovesItself) {
   EXPECT_EQ(fired, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Timers, RetryTimerTest,
-    ::testing::Values(
-        TimerCase{"Banner",
-                  [](std::function<void()> a) {
-                    return RecreateTimer::Start<RecreateTimer>(std::move(a), "retry");
-                  },
-                  40},
-        TimerCase{"Interstitial",
-                  [](std::function<void()> a) -> RecreateTimer* {
-                    return RecreateTimer::Start<RecreateTimerIS>(std::move(a), "retry");
-                  },
-                  20}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Timers, RetryTimerTest,
+                         ::testing::Values(TimerCase{"Banner",
+                                                     [](std::function<void()> a) {
+                                                       return RecreateTimer::Start<RecreateTimer>(
+                                                           std::move(a), "retry");
+                                                     },
+                                                     40},
+                                           TimerCase{"Interstitial",
+                                                     [](std::function<void()> a) -> RecreateTimer* {
+                                                       return RecreateTimer::Start<RecreateTimerIS>(
+                                                           std::move(a), "retry");
+                                                     },
+                                                     20}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace farm

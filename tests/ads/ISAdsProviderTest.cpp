@@ -70,13 +70,13 @@ TEST_P(BannerPriorityTest, OnlyTheBestLoadedBannerShows) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LoadOrders, BannerPriorityTest,
-    ::testing::Values(PriorityCase{"LowAlone", {0}, 0}, PriorityCase{"LowThenHigh", {0, 2}, 2},
-                      PriorityCase{"HighThenLow", {2, 0}, 2},
-                      PriorityCase{"LowMediumHigh", {0, 1, 2}, 2},
-                      PriorityCase{"MediumThenLow", {1, 0}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LoadOrders, BannerPriorityTest,
+                         ::testing::Values(PriorityCase{"LowAlone", {0}, 0},
+                                           PriorityCase{"LowThenHigh", {0, 2}, 2},
+                                           PriorityCase{"HighThenLow", {2, 0}, 2},
+                                           PriorityCase{"LowMediumHigh", {0, 1, 2}, 2},
+                                           PriorityCase{"MediumThenLow", {1, 0}, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ISAdsProviderTest, ALoadedBannerIsHiddenBeforeItReportsLoaded) {
   MakeReadyPlugin();
@@ -166,7 +166,8 @@ TEST_F(ISAdsProviderTest, DisableDestroysTheBanners) {
 
 TEST_F(ISAdsProviderTest, NoBannerUnitsIsLoggedAndLeavesNoBanners) {
   platform::Settings::Instance().Clear();
-  ASSERT_TRUE(platform::Settings::Instance().LoadFromTexts({{"ads", R"({"appKey": "0a1b2c3d4"})"}}));
+  ASSERT_TRUE(
+      platform::Settings::Instance().LoadFromTexts({{"ads", R"({"appKey": "0a1b2c3d4"})"}}));
   LogLines log;
   MakeReadyPlugin();
   EXPECT_TRUE(log.Has("Banner ids array is empty.", platform::LogLevel::Error));

@@ -172,9 +172,9 @@ class LevelEndTest : public AnalyticsTest {
     return out;
   }
   static void StoreUniqueCount(int count) {
-    PrefStore::Instance().SetString(
-        "Save", R"({"selectContentUniqueCount":)" + std::to_string(count) +
-                    R"(,"showInterUniqueCount":0})");
+    PrefStore::Instance().SetString("Save", R"({"selectContentUniqueCount":)" +
+                                                std::to_string(count) +
+                                                R"(,"showInterUniqueCount":0})");
   }
 };
 
@@ -201,7 +201,8 @@ TEST_F(LevelEndTest, ElevenLevelEndsOfAFreshInstall) {
   EXPECT_EQ(Save::Instance().SelectContentUniqueCount(), 5);
   PrefStore reopened;
   ASSERT_TRUE(reopened.Open(data_.Path()));
-  EXPECT_EQ(reopened.GetString("Save"), R"({"selectContentUniqueCount":5,"showInterUniqueCount":0})");
+  EXPECT_EQ(reopened.GetString("Save"),
+            R"({"selectContentUniqueCount":5,"showInterUniqueCount":0})");
 }
 
 TEST_F(LevelEndTest, StoredCountDecidesTheUniqueEvent) {
@@ -251,11 +252,10 @@ TEST_F(LevelEndTest, ParametersNameTheMiniGameAndTheCharacter) {
     EXPECT_EQ(events[0], std::string("select_content{") + c.contentType + "," + c.itemId + "}");
   }
   // The fifth level end's extra event carries the fifth's parameters.
-  EXPECT_EQ(events_.Names(),
-            (std::vector<std::string>{"select_content", "select_content_five"}));
+  EXPECT_EQ(events_.Names(), (std::vector<std::string>{"select_content", "select_content_five"}));
   auto five = events_.Events()[1];
-  EXPECT_EQ(TextParameters(five),
-            (std::map<std::string, std::string>{{"content_type", "Wool"}, {"item_id", "Sheepdog"}}));
+  EXPECT_EQ(TextParameters(five), (std::map<std::string, std::string>{{"content_type", "Wool"},
+                                                                      {"item_id", "Sheepdog"}}));
 }
 
 TEST_F(LevelEndTest, TheFiveCounterStartsAgainWithEachRun) {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "analytics/AnalyticsController.h"
-#include "analytics/TenjinAnalytics.h"
 #include "analytics/FirebaseController.h"
+#include "analytics/TenjinAnalytics.h"
 #include "platform/app/Settings.h"
 #include "platform/sdk/analytics/AttributionSdk.h"
 #include "platform/sdk/analytics/EventsSdk.h"

@@ -57,16 +57,17 @@ TEST_F(EventTableTest, LevelEndRows) {
   const json carrot = {{"content_type", "Carrot"}, {"item_id", "RabbitAnimation"}};
 
   controller->LogEventSelectContent(ShopItemType::Carrot, "RabbitAnimation");
-  EXPECT_EQ(NewLines(), (std::vector<json>{Row("select_content", carrot),
-                                           Row("select_content_unique_one")}))
+  EXPECT_EQ(NewLines(),
+            (std::vector<json>{Row("select_content", carrot), Row("select_content_unique_one")}))
       << "the first level end ever";
 
-  for (int i = 2; i <= 4; ++i) controller->LogEventSelectContent(ShopItemType::Carrot, "RabbitAnimation");
+  for (int i = 2; i <= 4; ++i)
+    controller->LogEventSelectContent(ShopItemType::Carrot, "RabbitAnimation");
   NewLines();
   controller->LogEventSelectContent(ShopItemType::Carrot, "RabbitAnimation");
-  EXPECT_EQ(NewLines(), (std::vector<json>{Row("select_content", carrot),
-                                           Row("select_content_five", carrot),
-                                           Row("select_content_unique_five")}))
+  EXPECT_EQ(NewLines(),
+            (std::vector<json>{Row("select_content", carrot), Row("select_content_five", carrot),
+                               Row("select_content_unique_five")}))
       << "the fifth of the run (and ever)";
 
   const json fish = {{"content_type", "Fish"}, {"item_id", "CatAnimation"}};
@@ -77,10 +78,10 @@ TEST_F(EventTableTest, LevelEndRows) {
 TEST_F(EventTableTest, SessionDurationRows) {
   MakeLocalController();
   for (int i = 0; i < 31 * 60; ++i) Frame(1.0);
-  EXPECT_EQ(NewLines(), (std::vector<json>{
-                            Row("game_session_duration_5"), Row("game_session_duration_10"),
-                            Row("game_session_duration_15"), Row("game_session_duration_20"),
-                            Row("game_session_duration_30")}));
+  EXPECT_EQ(NewLines(),
+            (std::vector<json>{Row("game_session_duration_5"), Row("game_session_duration_10"),
+                               Row("game_session_duration_15"), Row("game_session_duration_20"),
+                               Row("game_session_duration_30")}));
 }
 
 TEST_F(EventTableTest, RowsOfTheHubShopAndAds) {
@@ -99,15 +100,14 @@ TEST_F(EventTableTest, RowsOfTheHubShopAndAds) {
                                                    {"ad_format", std::string("interstitial")},
                                                    {"currency", std::string("USD")},
                                                    {"value", 0.0042}});
-  EXPECT_EQ(NewLines(),
-            (std::vector<json>{Row("open_shop"), Row("Fence_2"), Row("Fence_2"), Row("House_0"),
-                               Row("load_inter"),
-                               Row("ad_impression", {{"ad_platform", "mediation"},
-                                                     {"ad_source", "test_network"},
-                                                     {"ad_unit_name", "Interstitial"},
-                                                     {"ad_format", "interstitial"},
-                                                     {"currency", "USD"},
-                                                     {"value", 0.0042}})}));
+  EXPECT_EQ(NewLines(), (std::vector<json>{Row("open_shop"), Row("Fence_2"), Row("Fence_2"),
+                                           Row("House_0"), Row("load_inter"),
+                                           Row("ad_impression", {{"ad_platform", "mediation"},
+                                                                 {"ad_source", "test_network"},
+                                                                 {"ad_unit_name", "Interstitial"},
+                                                                 {"ad_format", "interstitial"},
+                                                                 {"currency", "USD"},
+                                                                 {"value", 0.0042}})}));
 }
 
 TEST_F(EventTableTest, TheSceneFileWiresTheControllerToBothSinks) {

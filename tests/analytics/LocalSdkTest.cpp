@@ -52,9 +52,8 @@ class LocalSdkTest : public ShellTest {
 
 TEST_F(LocalSdkTest, AnEventIsOneLineWithNameParametersAndTimeOnly) {
   Frame(2.5);
-  sdk_.LogEvent("ad_impression", {{"ad_platform", std::string("net")},
-                                  {"value", 0.0125},
-                                  {"count", 3LL}});
+  sdk_.LogEvent("ad_impression",
+                {{"ad_platform", std::string("net")}, {"value", 0.0125}, {"count", 3LL}});
   sdk_.LogEvent("open_shop");
   auto lines = Lines(ReadAll(File()));
   ASSERT_EQ(lines.size(), 2u);
@@ -140,9 +139,8 @@ TEST_F(LocalSdkTest, TheCheckAnswersFromAnotherThreadWithTheConfiguredStatus) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting ? c.setting : "not set");
-    std::string text = c.setting ? std::string(R"({"local": {"dependencyStatus": ")") +
-                                       c.setting + "\"}}"
-                                 : "{}";
+    std::string text =
+        c.setting ? std::string(R"({"local": {"dependencyStatus": ")") + c.setting + "\"}}" : "{}";
     ASSERT_TRUE(Settings::Instance().LoadFromTexts({{"analytics", text}}));
     LogLines log;
     std::atomic<bool> answered{false};

@@ -35,9 +35,9 @@ TEST_F(AnalyticsTest, AFailedCheckIsLoggedAndLeavesTheSinkOff) {
     AnalyticsController* controller = MakeController(false, name);
     events_.Complete(status);
     EXPECT_FALSE(eventsSink_->Ready());
-    EXPECT_EQ(log.Find("Could not resolve all analytics dependencies: " + name, LogLevel::Error)
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        log.Find("Could not resolve all analytics dependencies: " + name, LogLevel::Error).size(),
+        1u);
     controller->LogEvent("open_shop");
     EXPECT_TRUE(events_.Names().empty());
     platform::Destroy(&controller->Owner());

@@ -1,6 +1,6 @@
 #pragma once
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -63,12 +63,14 @@ class StandInServer {
   bool Start(std::vector<std::string> flags = {}) {
     std::string program = BuildDir() + "/crossp-server";
     if (!std::filesystem::exists(program)) {
-      ADD_FAILURE() << program << " is missing: build the crossp-server and farm_sample_ads targets";
+      ADD_FAILURE() << program
+                    << " is missing: build the crossp-server and farm_sample_ads targets";
       return false;
     }
     portFile_ = dir_ / ("server-" + std::to_string(++runs_) + ".port");
     log_ = dir_ / ("server-" + std::to_string(runs_) + ".log");
-    std::vector<std::string> args = {program, "--port", "0", "--port-file", portFile_, "--log", log_};
+    std::vector<std::string> args = {program,   "--port", "0", "--port-file",
+                                     portFile_, "--log",  log_};
     args.insert(args.end(), flags.begin(), flags.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

@@ -23,7 +23,8 @@ class FarmTest : public HubTest {
       FarmItem item;
       item.Type = type;
       item.SpriteRenderer = Make(name)->AddComponent<SpriteRenderer>();
-      for (int i = 0; i < 3; ++i) item.Sprites.push_back(SpriteRef("hub/" + name + std::to_string(i)));
+      for (int i = 0; i < 3; ++i)
+        item.Sprites.push_back(SpriteRef("hub/" + name + std::to_string(i)));
       farm->FarmItems.push_back(item);
     }
     hubCoins = MakeText("HubCoins");
@@ -36,9 +37,7 @@ class FarmTest : public HubTest {
     farm->Owner().SetActive(true);
     Frame();
   }
-  std::string Shown(FarmItemType type) {
-    return farm->Slot(type)->SpriteRenderer->Sprite.Name();
-  }
+  std::string Shown(FarmItemType type) { return farm->Slot(type)->SpriteRenderer->Sprite.Name(); }
 
   FarmManager* farm = nullptr;
   TextRenderer* hubCoins = nullptr;

@@ -65,8 +65,8 @@ class HubTest : public ShellTest {
     WriteClips("UI", UiSounds());
     WriteClips("Farm", {"MagicShort"});
     GoLive();
-    sounds = MakeSoundManager({{"UI", SoundType::UI, UiSounds()},
-                               {"Farm", SoundType::Farm, {"MagicShort"}}});
+    sounds = MakeSoundManager(
+        {{"UI", SoundType::UI, UiSounds()}, {"Farm", SoundType::Farm, {"MagicShort"}}});
     Make("GameManager")->AddComponent<GameManager>()->SoundManagerRef = sounds;
   }
   ~HubTest() override { PrefStore::Instance().DeleteAll(); }

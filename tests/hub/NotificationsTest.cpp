@@ -20,8 +20,8 @@ class NotificationsTest : public ShopTest {
       category.name = ShopItemName(types[c]);
       for (int i = 0; i < 2; ++i) {
         // On pages that have never been shown: their first frame has not run.
-        ShopItem* item = MakeItem(category.name + std::to_string(i), types[c], i + 1,
-                                  i == 0 ? 10 : 30, c);
+        ShopItem* item =
+            MakeItem(category.name + std::to_string(i), types[c], i + 1, i == 0 ? 10 : 30, c);
         category.shopItems.push_back(item);
       }
       category.shopItemCategoryNotificationIcon = Make(category.name + "Icon");
@@ -35,7 +35,8 @@ class NotificationsTest : public ShopTest {
   }
   std::vector<bool> Icons() const {
     std::vector<bool> out{hubIcon->ActiveSelf()};
-    for (auto& c : notes->shopCategories) out.push_back(c.ShopItemCategoryNotificationIcon()->ActiveSelf());
+    for (auto& c : notes->shopCategories)
+      out.push_back(c.ShopItemCategoryNotificationIcon()->ActiveSelf());
     return out;
   }
   int CategoriesShown() const {
@@ -94,7 +95,9 @@ TEST_F(NotificationsTest, ExactlyEnoughCoinsShowOneCategoryAndEachGrantMayMoveIt
     notes->ShowIfAvailable();
     EXPECT_TRUE(hubIcon->ActiveSelf());
     ASSERT_EQ(CategoriesShown(), 1);
-    for (int c = 0; c < 3; ++c) seen[c] = seen[c] || notes->shopCategories[c].ShopItemCategoryNotificationIcon()->ActiveSelf();
+    for (int c = 0; c < 3; ++c)
+      seen[c] =
+          seen[c] || notes->shopCategories[c].ShopItemCategoryNotificationIcon()->ActiveSelf();
   }
   EXPECT_EQ(seen, (std::vector<bool>{true, true, true}));
 }

@@ -165,12 +165,11 @@ TEST_P(ProduceWithoutGameTest, CostsNothingAndLeavesTheChosenMiniGameAlone) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Produce, ProduceWithoutGameTest,
-    ::testing::Values(NoGameCase{"scene_change_blocked", true, false, false},
-                      NoGameCase{"hay_has_no_mini_game", false, true, false},
-                      NoGameCase{"no_scene_holder", false, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Produce, ProduceWithoutGameTest,
+                         ::testing::Values(NoGameCase{"scene_change_blocked", true, false, false},
+                                           NoGameCase{"hay_has_no_mini_game", false, true, false},
+                                           NoGameCase{"no_scene_holder", false, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PurchaseTest, OpeningAMiniGameFromTheShopSendsTheWaitingCharacterAway) {
   MakeSceneHolder();

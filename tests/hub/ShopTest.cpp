@@ -94,7 +94,6 @@ TEST_F(ShopTest, CloseIsIgnoredWhileBlockedWhileClosingAndWhenTheShopIsNotShown)
   EXPECT_EQ(shop->RoutineCount(), 0u) << "one closing sequence only";
 }
 
-
 TEST_F(ShopTest, TheCoinsPanelTakesThePlaceOfTheShopPanelAndGivesItBack) {
   OpenShop(1);
   ShopItem* fence = MakeItem("Fence3", ShopItemType::Fence, 3, 40, 1);

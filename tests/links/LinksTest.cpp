@@ -56,8 +56,8 @@ TEST(StoreLinkTest, OnlyApplicationIdsMakeALink) {
 class LinksTest : public ShellTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Settings::Instance().LoadFromTexts(
-        {{"links", R"({"applicationId": "com.example.farm",
+    ASSERT_TRUE(
+        Settings::Instance().LoadFromTexts({{"links", R"({"applicationId": "com.example.farm",
                        "storeWebUrl": "https://store.example/details?id=",
                        "webSiteUrl": ""})"}}));
     Url::SetOpenHook([this](const std::string& url) { opened.push_back(url); });
@@ -99,7 +99,8 @@ TEST_F(LinksTest, RateUsPressesThenOpensTheStorePage) {
   RunFor(0.05);
   EXPECT_EQ(Scale(rate), Vector3(1, 1, 1));
   // On the desktop the store's web page stands in for the store app.
-  EXPECT_EQ(opened, (std::vector<std::string>{"https://store.example/details?id=com.example.farm"}));
+  EXPECT_EQ(opened,
+            (std::vector<std::string>{"https://store.example/details?id=com.example.farm"}));
 }
 
 TEST_F(LinksTest, TwoQuickTapsRunTwoPressesAndOpenTheLinkTwice) {
@@ -134,8 +135,8 @@ TEST_F(LinksTest, ABadApplicationIdOpensNothingAndSaysWhy) {
   RunFor(0.5);
   EXPECT_EQ(Scale(rate), Vector3(1, 1, 1));
   EXPECT_TRUE(opened.empty());
-  EXPECT_TRUE(log.Has("links.applicationId \"com.farm&x=1\" is not an application id",
-                      LogLevel::Warning));
+  EXPECT_TRUE(
+      log.Has("links.applicationId \"com.farm&x=1\" is not an application id", LogLevel::Warning));
 }
 
 TEST_F(LinksTest, TheWebSiteButtonOnlySoundsAndPresses) {

@@ -40,8 +40,9 @@ quit
 )");
   std::string command = std::string("\"") + farm + "\" --headless --assets \"" + assets +
                         "\" --scene \"" + assets + "/scenes/analytics/play.json\" --data-dir \"" +
-                        dir.Path() + "/data\" --trace \"" + dir.Path() + "/trace.jsonl\" --script \"" +
-                        script + "\" > \"" + dir.Path() + "/out.txt\" 2>&1";
+                        dir.Path() + "/data\" --trace \"" + dir.Path() +
+                        "/trace.jsonl\" --script \"" + script + "\" > \"" + dir.Path() +
+                        "/out.txt\" 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
   std::vector<std::string> urls, clips, attribution;

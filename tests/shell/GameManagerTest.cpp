@@ -158,9 +158,7 @@ TEST_F(GameManagerTest, AHoldOutlastsUnblocksAndTimedBlocks) {
     GameManager::BlockInputForTime(0.5);
     RunFor(0.6, 0.05);
     EXPECT_TRUE(GameManager::IsBlockInput()) << "so does the end of a timed block";
-    {
-      GameManager::InputHold inner;
-    }
+    { GameManager::InputHold inner; }
     EXPECT_TRUE(GameManager::IsBlockInput()) << "the outer hold still lives";
     outer.reset();
     EXPECT_FALSE(GameManager::IsBlockInput()) << "the last hold releases the block";

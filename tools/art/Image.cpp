@@ -108,8 +108,9 @@ void Image::SaveQoi(const std::filesystem::path& path) const {
   }
   out.insert(out.end(), {0, 0, 0, 0, 0, 0, 0, 1});
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file || !file.write(reinterpret_cast<const char*>(out.data()),
-                           static_cast<std::streamsize>(out.size())) ||
+  if (!file ||
+      !file.write(reinterpret_cast<const char*>(out.data()),
+                  static_cast<std::streamsize>(out.size())) ||
       !file.flush()) {
     throw ArtError(path.string() + ": cannot write QOI");
   }

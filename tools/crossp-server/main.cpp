@@ -66,7 +66,7 @@ struct Options {
 struct Ad {
   json record;  // what the list shows
   std::string externalId, projectExternalId, fileExternalId;
-  std::string file;  // a file name inside the ads folder
+  std::string file;                   // a file name inside the ads folder
   std::vector<std::string> listedIn;  // more projects whose lists show this ad
 };
 
@@ -338,9 +338,9 @@ class Server {
     json list = json::array();
     if (!options_.empty) {
       for (const Ad& ad : catalogue_.ads) {
-        bool listed = ad.projectExternalId == project ||
-                      std::find(ad.listedIn.begin(), ad.listedIn.end(), project) !=
-                          ad.listedIn.end();
+        bool listed =
+            ad.projectExternalId == project ||
+            std::find(ad.listedIn.begin(), ad.listedIn.end(), project) != ad.listedIn.end();
         if (listed) list.push_back(ad.record);
       }
     }

@@ -270,10 +270,10 @@ int App::Setup() {
     std::cerr << "farm: cannot open a window: " << SDL_GetError() << "\n";
     return 3;
   }
-  Uint32 rflags = (options_.headless && !std::getenv("SDL_RENDER_DRIVER")
-                        ? SDL_RENDERER_SOFTWARE
-                        : SDL_RENDERER_ACCELERATED) |
-                   SDL_RENDERER_TARGETTEXTURE;
+  Uint32 rflags =
+      (options_.headless && !std::getenv("SDL_RENDER_DRIVER") ? SDL_RENDERER_SOFTWARE
+                                                              : SDL_RENDERER_ACCELERATED) |
+      SDL_RENDERER_TARGETTEXTURE;
   if (!options_.headless) rflags |= SDL_RENDERER_PRESENTVSYNC;
   renderer_ = SDL_CreateRenderer(window_, -1, rflags);
   if (!renderer_) {

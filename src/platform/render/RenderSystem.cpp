@@ -49,7 +49,8 @@ bool RenderSystem::Init(App& app, std::string& error) {
     }
     Canvas::SetDesignSize((*canvas)[0].get<float>(), (*canvas)[1].get<float>());
   }
-  pageIdleSeconds_ = settings.GetFloat("engine.render.pageIdleSeconds", static_cast<float>(pageIdleSeconds_));
+  pageIdleSeconds_ =
+      settings.GetFloat("engine.render.pageIdleSeconds", static_cast<float>(pageIdleSeconds_));
   if (!app.Renderer()) {
     error = "no renderer";
     return false;

@@ -201,8 +201,8 @@ SpriteAtlas::Decoded SpriteAtlas::Decode(const std::string& path) {
 }
 
 void SpriteAtlas::StartDecode(int index) {
-  pages_[index].Job = std::async(std::launch::async, &SpriteAtlas::Decode,
-                                 AssetPath(pages_[index].Image));
+  pages_[index].Job =
+      std::async(std::launch::async, &SpriteAtlas::Decode, AssetPath(pages_[index].Image));
 }
 
 bool SpriteAtlas::FinishPage(int index) {

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 #include <future>
+#include <map>
 #include <memory>
 #include <set>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -21,7 +21,7 @@ struct Point {
 };
 
 Point ToPoint(const SDL_Vertex& v) {
-  return {v.position.x, v.position.y, v.tex_coord.x, v.tex_coord.y,
+  return {v.position.x,     v.position.y,     v.tex_coord.x,    v.tex_coord.y,
           float(v.color.r), float(v.color.g), float(v.color.b), float(v.color.a)};
 }
 

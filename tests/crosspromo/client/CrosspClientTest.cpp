@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "crosspromo/CrosspFixture.h"
 #include "crosspromo/Crossp.h"
+#include "crosspromo/CrosspFixture.h"
 
 namespace farm {
 namespace {
@@ -85,7 +85,12 @@ TEST_F(CrosspTest, EachFailureIsLoggedWithItsMessage) {
         "Available ads are null or empty."},
        0,
        1},
-      {"an empty list", {"--empty"}, "farm-sample", false, {"Available ads are null or empty."}, 0,
+      {"an empty list",
+       {"--empty"},
+       "farm-sample",
+       false,
+       {"Available ads are null or empty."},
+       0,
        1},
       {"every download fails",
        {"--fail", "files"},
@@ -119,8 +124,13 @@ TEST_F(CrosspTest, EachFailureIsLoggedWithItsMessage) {
         "Available ads are null or empty."},
        0,
        1},
-      {"records of the wrong types", {"--broken-json", "types"}, "farm-sample", false,
-       {"Available ads are null or empty."}, 0, 1},
+      {"records of the wrong types",
+       {"--broken-json", "types"},
+       "farm-sample",
+       false,
+       {"Available ads are null or empty."},
+       0,
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,15 +186,19 @@ void WriteAds(const ScratchDir& dir, const std::string& folder,
 nlohmann::json Record(const std::string& id, const std::string& file,
                       const std::string& project = "farm-sample",
                       const std::string& url = "https://example.org/x") {
-  return {{"externalId", id},        {"name", id},  {"url", url}, {"projectExternalId", project},
-          {"fileExternalId", id + "-file"}, {"file", file}};
+  return {{"externalId", id},
+          {"name", id},
+          {"url", url},
+          {"projectExternalId", project},
+          {"fileExternalId", id + "-file"},
+          {"file", file}};
 }
 
 TEST_F(CrosspTest, OnlyAdsWhoseFilesArriveAndAreMediaBecomeAvailable) {
   dir.Write("mixed/notes.txt", "just some text");
   WriteAds(dir, "mixed",
-           {Record("first", "tractor.mp4"), Record("gone", "bees.mp4"),
-            Record("text", "notes.txt"), Record("last", "pond.jpg")});
+           {Record("first", "tractor.mp4"), Record("gone", "bees.mp4"), Record("text", "notes.txt"),
+            Record("last", "pond.jpg")});
   ASSERT_TRUE(server.Start({"--ads", dir / "mixed"}));
   std::filesystem::remove(dir / "mixed/bees.mp4");  // the server now fails to read it
   Crossp* client = MakeClient();
@@ -197,15 +211,16 @@ TEST_F(CrosspTest, OnlyAdsWhoseFilesArriveAndAreMediaBecomeAvailable) {
   ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
   EXPECT_NE(errors[0].find("File external id: gone-file. Response code: 500."), std::string::npos)
       << errors[0];
-  EXPECT_TRUE(log.Has("Crossp: ad text is left out: its file (14 bytes) is not a PNG, JPEG or "
-                      "MP4 file",
-                      LogLevel::Warning));
+  EXPECT_TRUE(
+      log.Has("Crossp: ad text is left out: its file (14 bytes) is not a PNG, JPEG or "
+              "MP4 file",
+              LogLevel::Warning));
 }
 
 TEST_F(CrosspTest, ReportsUseTheAdsOwnProject) {
   // A partner game's ad, listed for this project.
-  nlohmann::json partner = Record("ad-partner", "orchard.png", "partner-games",
-                                  "https://example.org/partner");
+  nlohmann::json partner =
+      Record("ad-partner", "orchard.png", "partner-games", "https://example.org/partner");
   partner["listedIn"] = {"farm-sample"};
   WriteAds(dir, "partner", {partner});
   ASSERT_TRUE(server.Start({"--ads", dir / "partner"}));
@@ -256,8 +271,8 @@ TEST_F(CrosspTest, FailedReportsAreLoggedAndOfflineReportsAreDropped) {
   auto ad = client->GetRandomAvailableAd();
   client->OpenAdUrl(ad.get());
   ASSERT_TRUE(Settle());
-  std::string base = server.Url() + "/ads-management/projects/farm-sample/ads/" +
-                     ad->Ad().externalId;
+  std::string base =
+      server.Url() + "/ads-management/projects/farm-sample/ads/" + ad->Ad().externalId;
   EXPECT_EQ(log.Find("Request error when trying to report an ad show. Url: " + base +
                      "/show?api-version=1.0. Ad external id: " + ad->Ad().externalId +
                      ". Response code: 502. Error: HTTP/1.1 502 Bad Gateway")
@@ -303,8 +318,8 @@ TEST_F(CrosspTest, MisuseRaisesItsError) {
   ASSERT_TRUE(Started(client));
   const AdData& clip = *(*client->AvailableAds())[0];
   const AdData& picture = *(*client->AvailableAds())[2];
-  for (auto call : {+[](Crossp& c, const AdData& a) { c.GetTexture2DFrom(a); },
-                    +[](Crossp& c, const AdData& a) { c.GetSpriteFrom(a); }}) {
+  for (auto call : {+[](Crossp&c, const AdData&a) { c.GetTexture2DFrom(a); },
+                    +[](Crossp&c, const AdData&a) { c.GetSpriteFrom(a); }}) {
     try {
       call(*client, clip);
       ADD_FAILURE() << "no error for a clip";
@@ -365,8 +380,8 @@ TEST_F(CrosspTest, WithoutAServerItOnlySaysSo) {
 
 TEST_F(CrosspTest, SettingsComeFromTheSettingsFile) {
   std::string error;
-  ASSERT_TRUE(platform::Settings::Instance().Override("crossp.serverURL=https://ads.example/api/",
-                                                      &error))
+  ASSERT_TRUE(
+      platform::Settings::Instance().Override("crossp.serverURL=https://ads.example/api/", &error))
       << error;
   ASSERT_TRUE(platform::Settings::Instance().Override("crossp.externalId=farm kids/1", &error));
   ASSERT_TRUE(platform::Settings::Instance().Override("crossp.apiVersion=2.0", &error));
@@ -381,10 +396,11 @@ TEST_F(CrosspTest, SettingsComeFromTheSettingsFile) {
   Network::SetOffline(false);
   Crossp* client = MakeClientFor("http://127.0.0.1:1/api/", "farm kids/1?x=1#y");
   ASSERT_TRUE(Started(client));
-  EXPECT_TRUE(log.Has("Request error when trying to get ads from "
-                      "http://127.0.0.1:1/api/ads-management/projects/farm%20kids%2F1%3Fx%3D1%23y/"
-                      "ads?api-version=1.0. Response code: 0.",
-                      LogLevel::Error))
+  EXPECT_TRUE(
+      log.Has("Request error when trying to get ads from "
+              "http://127.0.0.1:1/api/ads-management/projects/farm%20kids%2F1%3Fx%3D1%23y/"
+              "ads?api-version=1.0. Response code: 0.",
+              LogLevel::Error))
       << ::testing::PrintToString(Errors());
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "crosspromo/CrosspFixture.h"
 #include "crosspromo/Crossp.h"
+#include "crosspromo/CrosspFixture.h"
 
 namespace farm {
 namespace {
@@ -54,9 +54,9 @@ TEST_F(CrosspTest, HostileIdsStayInsideTheirUrlSegment) {
     for (auto& url : opened) EXPECT_FALSE(url.starts_with(refused)) << url;
   }
   EXPECT_EQ(opened.size(), 4u + 3u);  // the samples, the far plain http page, unicode, long
-  EXPECT_EQ(log.Find("is not opened (only http, https and market links are)", LogLevel::Warning)
-                .size(),
-            5u);
+  EXPECT_EQ(
+      log.Find("is not opened (only http, https and market links are)", LogLevel::Warning).size(),
+      5u);
   EXPECT_TRUE(log.Has("Refused to open URL", LogLevel::Warning));  // the line break
 
   // Clips of hostile ads go to the one clip file in the data folder, nowhere else.
@@ -82,12 +82,24 @@ struct StallCase {
 
 TEST_F(CrosspTest, AStalledOrFloodingServerEndsInAFailureWhileTheGameGoesOn) {
   const StallCase cases[] = {
-      {"the list stalls", {"--stall", "20", "--stall-on", "list"},
-       "Request error when trying to get ads from", "imed out", 1, 30},
-      {"the files stall", {"--stall", "20", "--stall-on", "files"},
-       "Available ads exist but ad data cannot be loaded.", "imed out", 1, 120},
-      {"100 MB files", {"--huge-body", "100"}, "Available ads exist but ad data cannot be loaded.",
-       "response too large", 10, 1},
+      {"the list stalls",
+       {"--stall", "20", "--stall-on", "list"},
+       "Request error when trying to get ads from",
+       "imed out",
+       1,
+       30},
+      {"the files stall",
+       {"--stall", "20", "--stall-on", "files"},
+       "Available ads exist but ad data cannot be loaded.",
+       "imed out",
+       1,
+       120},
+      {"100 MB files",
+       {"--huge-body", "100"},
+       "Available ads exist but ad data cannot be loaded.",
+       "response too large",
+       10,
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -98,7 +110,8 @@ TEST_F(CrosspTest, AStalledOrFloodingServerEndsInAFailureWhileTheGameGoesOn) {
     uint64_t firstFrame = Time::FrameCount();
     auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(Started(client));
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 4.0 * 2 * c.timeoutSeconds + 5);
     // Frames ran all the while: the requests never held the game up.
     EXPECT_GE(Time::FrameCount() - firstFrame, c.minFrames);

@@ -39,9 +39,8 @@ TEST(StickerScreenTest, TheCardShowsTheClipAtTheRightOfTheScreen) {
   ScratchDir dir;
   StandInServer server(dir);
   ASSERT_TRUE(server.Start());
-  dir.Write("play.script",
-            "until \"Sticker preview: playing\" 20\nwait 0.8\nshot " + (dir / "shot.png") +
-                "\nquit\n");
+  dir.Write("play.script", "until \"Sticker preview: playing\" 20\nwait 0.8\nshot " +
+                               (dir / "shot.png") + "\nquit\n");
   std::filesystem::create_directories(dir / "data");
   std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
   std::string cmd = "ASAN_OPTIONS='" + asan + ":detect_leaks=0' '" + farm +

@@ -179,8 +179,8 @@ TEST_F(StickerTest, AClipPlaysFromItsFirstFrameAndRepeatsWhileShown) {
 std::string Png(int w, int h) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 250, 200, 40, 255));
-  SDL_RWops* out = SDL_RWFromFile((std::filesystem::temp_directory_path() / "crossp.png").c_str(),
-                                  "wb");
+  SDL_RWops* out =
+      SDL_RWFromFile((std::filesystem::temp_directory_path() / "crossp.png").c_str(), "wb");
   IMG_SavePNG_RW(s, out, 1);
   SDL_FreeSurface(s);
   return ReadBytes(std::filesystem::temp_directory_path() / "crossp.png");
@@ -209,8 +209,8 @@ TEST_F(StickerTest, EachTapOpensTheShownAdsLinkAndReportsOneClick) {
   button->OnClick.Invoke();
   button->OnClick.Invoke();
   Settle();
-  EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/pond",
-                                              "https://example.org/pond"}));
+  EXPECT_EQ(opened,
+            (std::vector<std::string>{"https://example.org/pond", "https://example.org/pond"}));
   auto posts = server.PostsOnceThereAre(3);
   ASSERT_EQ(posts.size(), 3u);
   EXPECT_TRUE(posts[0].target.ends_with("/ads/pond/show?api-version=1.0"));
@@ -245,7 +245,10 @@ TEST_F(StickerTest, EveryLevelEndChoosesAgainAndANewClipReplacesThePlayingOne) {
 
 TEST_F(StickerTest, AClipThatCannotBePlayedHidesTheCard) {
   CopySampleAds(dir / "ads");
-  std::string broken("\0\0\0\x18" "ftypmp42\0\0\0\0mp42isom", 24);
+  std::string broken(
+      "\0\0\0\x18"
+      "ftypmp42\0\0\0\0mp42isom",
+      24);
   broken += std::string(4000, '\x55');
   std::ofstream(dir / "ads/broken.mp4", std::ios::binary) << broken;
   OpenWith({{"broken", "broken.mp4"}});

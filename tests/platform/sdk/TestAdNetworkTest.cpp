@@ -58,8 +58,9 @@ class TestAdNetworkTest : public ::testing::Test {
   }
   // The mediation network started, with the listeners of a provider.
   void StartMediation() {
-    network().AddInterstitialLoadFailedListener(
-        [this](int code, const std::string& text) { failures.push_back({code, text}); });
+    network().AddInterstitialLoadFailedListener([this](int code, const std::string& text) {
+      failures.push_back({code, text});
+    });
     network().AddInterstitialClosedListener([this] { ++closed; });
     network().AddImpressionSuccessListener([this](const ImpressionData* d) {
       impressions.push_back(d ? std::optional<ImpressionData>(*d) : std::nullopt);
@@ -156,12 +157,12 @@ TEST_P(TestBannerLoadTest, ABannerAnswersAfterTheLatency) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fills, TestBannerLoadTest,
-    ::testing::Values(BannerLoadCase{"Filled", 1, 0, {true, true}},
-                      BannerLoadCase{"NoFill", 0, 0, {false, false}},
-                      BannerLoadCase{"FirstTwoFail", 1, 2, {false, false, true}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fills, TestBannerLoadTest,
+                         ::testing::Values(BannerLoadCase{"Filled", 1, 0, {true, true}},
+                                           BannerLoadCase{"NoFill", 0, 0, {false, false}},
+                                           BannerLoadCase{
+                                               "FirstTwoFail", 1, 2, {false, false, true}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TestAdNetworkTest, NothingFillsWhileOffline) {
   StartMediation();

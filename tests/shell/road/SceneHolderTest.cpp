@@ -48,9 +48,11 @@ std::string Road(int games) {
     {"name": "Main Camera", "transform": {"position": [0, 0, -10]}, "components": [
       {"type": "Camera"},
       {"type": "CameraManager", "SceneCameraPosition": [0, 0, -10], "MenuCameraPosition": [10, 0, -10]}]},
-    )" + roots + R"(
+    )" + roots +
+         R"(
     {"name": "MainScene", "active": false, "children": [
-      {"name": "Heroes", "children": [)" + heroes + R"(]},
+      {"name": "Heroes", "children": [)" +
+         heroes + R"(]},
       {"name": "FarmManager", "components": [{"type": "FarmManager"}]},
       {"name": "ShopTutorial", "components": [{"type": "ShopTutorial"}]},
       {"name": "Shop", "components": [{"type": "ShopManager",
@@ -65,7 +67,8 @@ std::string Road(int games) {
     {"name": "ReturnButton", "active": false},
     {"name": "Fade", "components": [{"type": "Fade", "FadeSpeed": 0.8}]},
     {"name": "SceneHolder", "components": [{"type": "SceneHolder",
-      "Scenes": [)" + entries + R"(],
+      "Scenes": [)" +
+         entries + R"(],
       "FarmManager": "MainScene/FarmManager#FarmManager",
       "ShopManager": "MainScene/Shop#ShopManager",
       "shopTutorial": "MainScene/ShopTutorial#ShopTutorial",

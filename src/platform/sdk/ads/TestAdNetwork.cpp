@@ -57,8 +57,8 @@ const Color kBannerColours[] = {
     {0.60f, 0.30f, 0.65f, 1}, {0.75f, 0.25f, 0.30f, 1},
 };
 
-UiRect* Place(GameObject& g, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot,
-              Vector2 position, Vector2 size) {
+UiRect* Place(GameObject& g, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 position,
+              Vector2 size) {
   UiRect* r = g.GetComponent<UiRect>();
   if (!r) r = g.AddComponent<UiRect>();
   r->AnchorMin = anchorMin;
@@ -112,8 +112,7 @@ TestAdNetwork::Config TestAdNetwork::Config::FromSettings() {
   c.failLoads = std::max(0, Settings::Instance().GetInt("ads.failLoads", c.failLoads));
   c.revenue = OptionalNumber("ads.revenue", c.revenue);
   c.rewardThread = Settings::Instance().GetBool("ads.rewardThread", c.rewardThread);
-  c.interstitialCloseSeconds =
-      Number("ads.interstitialCloseSeconds", c.interstitialCloseSeconds);
+  c.interstitialCloseSeconds = Number("ads.interstitialCloseSeconds", c.interstitialCloseSeconds);
   c.rewardedSeconds = std::max(0.0, Number("ads.rewardedSeconds", c.rewardedSeconds));
   c.reward = Settings::Instance().GetBool("ads.reward", c.reward);
   c.autoCloseSeconds = OptionalNumber("ads.autoCloseSeconds", c.autoCloseSeconds);
@@ -217,9 +216,9 @@ class TestBannerAdView : public BannerAdSdkView {
     float height = static_cast<float>(size_.Height) / scale;
     Place(*g, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, height});
     auto* image = g->AddComponent<TestAdImage>();
-    int index = network_->bannerColours_.try_emplace(id_, static_cast<int>(
-                                                              network_->bannerColours_.size()))
-                    .first->second;
+    int index =
+        network_->bannerColours_.try_emplace(id_, static_cast<int>(network_->bannerColours_.size()))
+            .first->second;
     image->Color = kBannerColours[index % std::size(kBannerColours)];
     auto* button = g->AddComponent<Button>();
     button->PressedScale = 1;
@@ -227,8 +226,8 @@ class TestBannerAdView : public BannerAdSdkView {
     button->OnClick.AddListener([this, alive] {
       if (!alive.expired()) Tapped();
     });
-    Label(*g, "Label", "Test ad  -  banner " + id_, height * 0.4f, {0, 0}, {1, 1}, {0, 0},
-          {0, 0}, {1, 1, 1, 1});
+    Label(*g, "Label", "Test ad  -  banner " + id_, height * 0.4f, {0, 0}, {1, 1}, {0, 0}, {0, 0},
+          {1, 1, 1, 1});
     object_ = Handle<GameObject>(g);
     return g;
   }
@@ -321,10 +320,9 @@ GameObject* TestAdNetwork::FullScreenView(FullScreen kind) {
   auto* back = view->AddComponent<TestAdImage>();  // also stops every touch on the game
   back->Color = rewarded ? Color{0.32f, 0.18f, 0.45f, 1} : Color{0.12f, 0.30f, 0.42f, 1};
   const Color white{1, 1, 1, 1};
-  Label(*view, "Label", "Test ad", 150, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {1400, 200},
-        white);
-  Label(*view, "Kind", rewarded ? "Rewarded video" : "Interstitial", 72, {0.5f, 0.5f},
-        {0.5f, 0.5f}, {0, -20}, {1400, 100}, {1, 1, 1, 0.85f});
+  Label(*view, "Label", "Test ad", 150, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {1400, 200}, white);
+  Label(*view, "Kind", rewarded ? "Rewarded video" : "Interstitial", 72, {0.5f, 0.5f}, {0.5f, 0.5f},
+        {0, -20}, {1400, 100}, {1, 1, 1, 0.85f});
   if (rewarded) {
     Label(*view, "Countdown", "", 110, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -190}, {400, 160},
           {1, 0.9f, 0.3f, 1});
@@ -369,7 +367,7 @@ BannerAdSize TestAdNetwork::AnchoredAdaptiveBannerSize() {
 }
 
 std::unique_ptr<BannerAdSdkView> TestAdNetwork::CreateBottomBanner(const std::string& adUnitId,
-                                                                  BannerAdSize size) {
+                                                                   BannerAdSize size) {
   Root();
   auto view = std::make_unique<TestBannerAdView>(this, adUnitId, size);
   banners_.push_back(view.get());
@@ -445,7 +443,8 @@ void TestAdNetwork::Init(const std::string& appKey, const std::vector<MediationA
     return;
   }
   if (appKey.empty()) {
-    LogError("TestAds: no app key (setting ads.appKey); interstitials and rewarded videos stay off");
+    LogError(
+        "TestAds: no app key (setting ads.appKey); interstitials and rewarded videos stay off");
     return;
   }
   mediationStarted_ = true;
@@ -527,9 +526,8 @@ void TestAdNetwork::ShowFullScreen(FullScreen kind) {
 
 void TestAdNetwork::UpdateCountdown(double now) {
   Config c = CurrentConfig();
-  GameObject* view = root_ ? root_->Find(showing_ == FullScreen::Rewarded ? "Rewarded"
-                                                                          : "Interstitial")
-                           : nullptr;
+  GameObject* view =
+      root_ ? root_->Find(showing_ == FullScreen::Rewarded ? "Rewarded" : "Interstitial") : nullptr;
   const double elapsed = now - shownAt_;
   if (showing_ == FullScreen::Rewarded) {
     double left = c.rewardedSeconds - elapsed;

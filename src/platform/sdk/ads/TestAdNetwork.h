@@ -42,15 +42,15 @@ class TestAdNetwork : public BannerAdsSdk, public MediationAdsSdk {
     double bannerFill = 1;
     double interstitialFill = 1;
     double rewardedFill = 1;
-    double latency = 0.5;             // seconds from a request to its answer
-    int failLoads = 0;                // the first N loads of each kind fail
+    double latency = 0.5;                    // seconds from a request to its answer
+    int failLoads = 0;                       // the first N loads of each kind fail
     std::optional<double> revenue = 0.0015;  // per impression; none: impressions carry no data
-    bool rewardThread = false;        // the rewarded event runs on a worker thread
-    double interstitialCloseSeconds = 2;  // until the close button appears (at most 5)
-    double rewardedSeconds = 5;       // the countdown before the reward and the close button
-    bool reward = true;               // a watched video reports its reward
+    bool rewardThread = false;               // the rewarded event runs on a worker thread
+    double interstitialCloseSeconds = 2;     // until the close button appears (at most 5)
+    double rewardedSeconds = 5;              // the countdown before the reward and the close button
+    bool reward = true;                      // a watched video reports its reward
     std::optional<double> autoCloseSeconds;  // full-screen ads close on their own after this
-    double rewardedRetrySeconds = 10;  // a rewarded load that failed tries again after this
+    double rewardedRetrySeconds = 10;        // a rewarded load that failed tries again after this
     static Config FromSettings();
   };
 

@@ -6,8 +6,8 @@
 
 #include <atomic>
 #include <cctype>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include "platform/app/Settings.h"
@@ -102,7 +102,8 @@ void LocalEventsSdk::Configure(const EventsSdkOptions&) {
 }
 
 void LocalEventsSdk::CheckAndFixDependencies(std::function<void(DependencyStatus)> done) {
-  std::string name = Settings::Instance().GetString("analytics.local.dependencyStatus", "Available");
+  std::string name =
+      Settings::Instance().GetString("analytics.local.dependencyStatus", "Available");
   DependencyStatus status = DependencyStatus::Available;
   if (!ParseDependencyStatus(name, status)) {
     LogWarning("analytics.local.dependencyStatus: unknown status \"{0}\"; using UnavailableOther",
@@ -139,8 +140,7 @@ void LocalEventsSdk::LogEvent(const std::string& name,
 }
 
 std::string LocalEventsSdk::EventLine(const std::string& name,
-                                      const std::vector<EventParameter>& parameters,
-                                      double time) {
+                                      const std::vector<EventParameter>& parameters, double time) {
   nlohmann::ordered_json line;
   line["name"] = name;
   line["parameters"] = ParametersJson(parameters);
@@ -148,8 +148,7 @@ std::string LocalEventsSdk::EventLine(const std::string& name,
   return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void LocalEventsSdk::Write(const std::string& name,
-                           const std::vector<EventParameter>& parameters) {
+void LocalEventsSdk::Write(const std::string& name, const std::vector<EventParameter>& parameters) {
   // Milliseconds are enough, and keep the lines short.
   double time = std::round(Time::RealtimeSinceStartup() * 1000.0) / 1000.0;
   std::string line = EventLine(name, parameters, time);

@@ -12,9 +12,9 @@
 namespace platform {
 
 // The desktop events SDK: every event becomes one JSON line {"name", "parameters", "time"} (time:
-// real seconds since start, to the millisecond) appended to analytics.jsonl in the data folder and written to the
-// trace (kind "analytics"). The dependency check completes on a worker thread with the status
-// named by the setting analytics.local.dependencyStatus (default "Available").
+// real seconds since start, to the millisecond) appended to analytics.jsonl in the data folder and
+// written to the trace (kind "analytics"). The dependency check completes on a worker thread with
+// the status named by the setting analytics.local.dependencyStatus (default "Available").
 class LocalEventsSdk : public EventsSdk {
  public:
   static constexpr const char* FileName = "analytics.jsonl";
