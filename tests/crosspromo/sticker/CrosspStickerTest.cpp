@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -211,11 +212,14 @@ TEST_F(StickerTest, EachTapOpensTheShownAdsLinkAndReportsOneClick) {
   Settle();
   EXPECT_EQ(opened,
             (std::vector<std::string>{"https://example.org/pond", "https://example.org/pond"}));
+  // The show and the clicks travel side by side, so the server may see them in any order.
   auto posts = server.PostsOnceThereAre(3);
   ASSERT_EQ(posts.size(), 3u);
-  EXPECT_TRUE(posts[0].target.ends_with("/ads/pond/show?api-version=1.0"));
-  EXPECT_TRUE(posts[1].target.ends_with("/ads/pond/clicks?api-version=1.0"));
-  EXPECT_TRUE(posts[2].target.ends_with("/ads/pond/clicks?api-version=1.0"));
+  std::multiset<std::string> kinds;
+  for (const auto& post : posts) kinds.insert(post.target.substr(post.target.rfind('/')));
+  EXPECT_EQ(kinds, (std::multiset<std::string>{"/clicks?api-version=1.0", "/clicks?api-version=1.0",
+                                               "/show?api-version=1.0"}));
+  for (const auto& post : posts) EXPECT_NE(post.target.find("/ads/pond/"), std::string::npos);
 }
 
 TEST_F(StickerTest, EveryLevelEndChoosesAgainAndANewClipReplacesThePlayingOne) {
