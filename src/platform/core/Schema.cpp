@@ -31,6 +31,14 @@ std::string JsonTypeName(const json& j) {
   }
 }
 
+std::string ExpectedGot(std::string_view what, const json& j) {
+  std::string message = "expected ";
+  message += what;
+  message += ", got ";
+  message += JsonTypeName(j);
+  return message;
+}
+
 std::string EscapeJsonPointer(std::string_view key) {
   std::string out;
   for (char c : key) {

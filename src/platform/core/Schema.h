@@ -31,6 +31,8 @@ std::string EnumName(E value) {
 }
 
 std::string JsonTypeName(const json& j);
+// "expected <what>, got <the JSON type of j>"
+std::string ExpectedGot(std::string_view what, const json& j);
 // A key as one JSON pointer segment ("~" and "/" escaped).
 std::string EscapeJsonPointer(std::string_view key);
 
@@ -44,7 +46,7 @@ struct FieldTraits;
     static std::string TypeName() { return NAME; }                                    \
     static void Load(V& v, const json& j, LoadContext& ctx, const std::string& ptr) { \
       if (!(CHECK)) {                                                                 \
-        ctx.Error(ptr, std::string("expected ") + NAME + ", got " + JsonTypeName(j)); \
+        ctx.Error(ptr, ExpectedGot(NAME, j));                                         \
         return;                                                                       \
       }                                                                               \
       v = GET;                                                                        \

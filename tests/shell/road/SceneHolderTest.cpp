@@ -38,7 +38,7 @@ std::string Road(int games) {
   std::string roots, heroes, entries;
   for (int i = 0; i < games; ++i) {
     std::string n(1, static_cast<char>('A' + i));
-    roots += R"({"name": ")" + n + R"(", "active": false},)";
+    roots.append(R"({"name": ")").append(n).append(R"(", "active": false},)");
     heroes += (i ? "," : "") + HeroJson(n + "Hero");
     entries += std::string(i ? "," : "") + R"({"type": ")" + (i % 2 ? "Apple" : "Carrot") +
                R"(", "scene": ")" + n + R"(", "character": "MainScene/Heroes/)" + n +
