@@ -95,7 +95,7 @@ void RenderSystem::SceneLoaded(Scene&) { firstFrame_ = true; }
 
 void RenderSystem::FrameHook() {
   SpriteAtlas& atlas = SpriteAtlas::Instance();
-  atlas.SetClock(Time::RealtimeSinceStartup());
+  atlas.BeginFrame(Time::RealtimeSinceStartup());
   if (drawEveryFrame_) {
     if (firstFrame_) {
       // The pages of the first frame are decoded side by side before it is shown.

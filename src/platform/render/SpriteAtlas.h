@@ -73,9 +73,10 @@ class SpriteAtlas {
   // Decode missing pages on worker threads instead of in Texture().
   void SetAsyncLoading(bool async);
   bool AsyncLoading() const { return async_; }
-  // The clock that dates page use (seconds), and the release of pages not drawn for `idle`
-  // seconds. Returns how many were released.
-  void SetClock(double now) {
+  // A new frame at `now` (seconds): dates the use of pages drawn from here on and allows this
+  // frame's one asynchronous upload. ReleaseIdlePages drops pages not drawn for `idle` seconds
+  // and returns how many.
+  void BeginFrame(double now) {
     clock_ = now;
     uploadedThisFrame_ = false;
   }

@@ -44,16 +44,17 @@ struct Target {
   float textureWidth = 0, textureHeight = 0;
 };
 
+// A point's larger texel coordinate, plus one (so at least 1).
+double Texel(const Point& p, const Target& t) {
+  return std::max(std::abs(double(p.u)) * t.textureWidth, std::abs(double(p.v)) * t.textureHeight) +
+         1;
+}
+
 // The product the software rasteriser forms for a triangle: its fixed-point doubled area times its
 // largest texel coordinate (at least 1, so the area alone is bounded too).
 double AreaTexels(const Point& a, const Point& b, const Point& c, const Target& t) {
   double cross = std::abs(double(b.x - a.x) * (c.y - a.y) - double(b.y - a.y) * (c.x - a.x));
-  double texel = 1;
-  for (const Point* p : {&a, &b, &c}) {
-    texel = std::max({texel, std::abs(double(p->u)) * t.textureWidth + 1,
-                      std::abs(double(p->v)) * t.textureHeight + 1});
-  }
-  return 4 * cross * t.scaleX * t.scaleY * texel;
+  return 4 * cross * t.scaleX * t.scaleY * std::max({Texel(a, t), Texel(b, t), Texel(c, t)});
 }
 
 bool FarOff(const SDL_Vertex& v, const Target& t) {
@@ -130,8 +131,7 @@ class Cutter {
       maxX = std::max(maxX, a[i].x);
       minY = std::min(minY, a[i].y);
       maxY = std::max(maxY, a[i].y);
-      texel = std::max({texel, std::abs(double(a[i].u)) * target_.textureWidth + 1,
-                        std::abs(double(a[i].v)) * target_.textureHeight + 1});
+      texel = std::max(texel, Texel(a[i], target_));
     }
     // A triangle inside a strip is at most half of it: its doubled area is at most the strip's.
     double perRow = 4 * double(maxX - minX) * target_.scaleX * target_.scaleY * texel;

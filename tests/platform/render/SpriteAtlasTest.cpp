@@ -66,18 +66,18 @@ TEST_F(SpriteAtlasTest, AsynchronousPagesAreSkippedUntilDecoded) {
 TEST_F(SpriteAtlasTest, PagesNotDrawnForAWhileAreReleasedAndComeBack) {
   SpriteAtlas& atlas = SpriteAtlas::Instance();
   AddSprite("A", "red");
-  atlas.SetClock(1);
+  atlas.BeginFrame(1);
   system_->RenderFrame(false);
   ASSERT_EQ(atlas.LoadedPageCount(), 1u);
-  atlas.SetClock(4);
+  atlas.BeginFrame(4);
   EXPECT_EQ(atlas.ReleaseIdlePages(5), 0u) << "drawn 3 s ago";
-  atlas.SetClock(6.5);
+  atlas.BeginFrame(6.5);
   EXPECT_EQ(atlas.ReleaseIdlePages(5), 1u);
   EXPECT_EQ(atlas.LoadedPageCount(), 0u);
   system_->RenderFrame(false);
   EXPECT_EQ(atlas.LoadedPageCount(), 1u) << "drawn again, loaded again";
   EXPECT_EQ(atlas.ReleaseIdlePages(5), 0u) << "just drawn";
-  atlas.SetClock(0);
+  atlas.BeginFrame(0);
 }
 
 TEST_F(SpriteAtlasTest, BrokenManifestsAreRefusedAndKeepTheOldOne) {
