@@ -102,16 +102,9 @@ void AdMobAdsProvider::OnBannerStatusChanged(BannerAdView& view) {
     case S::Closed:
       view.Recreate();
       break;
-    case S::FailedToLoad: {
-      view.ChangeStatus(S::Loading);
-      std::weak_ptr<BannerAdView> weak = bannerAdView;
-      RecreateTimer::Start<RecreateTimer>(
-          [weak] {
-            if (auto v = weak.lock()) v->Recreate();
-          },
-          "BannerAdView.Recreate " + view.id);
+    case S::FailedToLoad:
+      view.RecreateLater(bannerAdView);
       break;
-    }
     default:
       break;
   }

@@ -1,5 +1,6 @@
 #include "ads/BannerAdView.h"
 
+#include "ads/RecreateTimer.h"
 #include "platform/core/Log.h"
 
 namespace farm {
@@ -90,6 +91,15 @@ void BannerAdView::Recreate() {
   Destroy();
   ChangeStatus(BannerStatus::None);
   Load();
+}
+
+void BannerAdView::RecreateLater(std::weak_ptr<BannerAdView> self) {
+  ChangeStatus(BannerStatus::Loading);
+  RecreateTimer::Start<RecreateTimer>(
+      [self = std::move(self)] {
+        if (auto v = self.lock()) v->Recreate();
+      },
+      "BannerAdView.Recreate " + id);
 }
 
 void BannerAdView::Show() {

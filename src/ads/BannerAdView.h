@@ -39,6 +39,8 @@ class BannerAdView {
 
   // A new SDK view, loading.
   void Recreate();
+  // Marks the view loading and recreates `self` (this view, if still alive) on a retry timer.
+  void RecreateLater(std::weak_ptr<BannerAdView> self);
   void Show();
   void Hide();
   void ChangeStatus(BannerStatus status);

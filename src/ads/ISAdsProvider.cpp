@@ -123,34 +123,22 @@ BannerAdView* ISAdsProvider::InUse() const {
 void ISAdsProvider::OnBannerAdViewStatusChanged(BannerAdView& view) {
   using S = BannerAdView::BannerStatus;
   if (view.Status == S::FailedToLoad) {
-    view.ChangeStatus(S::Loading);
     std::weak_ptr<BannerAdView> weak;
     if (bannerAdViews && view.Priority < static_cast<int>(bannerAdViews->size())) {
       weak = (*bannerAdViews)[view.Priority];
     }
-    RecreateTimer::Start<RecreateTimer>(
-        [weak] {
-          if (auto v = weak.lock()) v->Recreate();
-        },
-        "BannerAdView.Recreate " + view.id);
+    view.RecreateLater(std::move(weak));
     return;
   }
   if (view.Status != S::Loaded) return;
   // Views are still being made while the first ones report: a view not in the list yet is
   // treated like any other.
   BannerAdView* inUse = InUse();
-  if (!inUse) {
-    currentBannerPriority = view.Priority;
-    view.Show();
-  } else if (inUse->Priority == view.Priority) {
-    view.Show();
-  } else if (inUse->Priority > view.Priority) {
-    // The better banner stays; this one stays loaded and hidden.
-  } else {
-    inUse->Hide();
-    currentBannerPriority = view.Priority;
-    view.Show();
-  }
+  // The better banner stays; this one stays loaded and hidden.
+  if (inUse && inUse->Priority > view.Priority) return;
+  if (inUse && inUse->Priority < view.Priority) inUse->Hide();
+  currentBannerPriority = view.Priority;
+  view.Show();
 }
 
 void ISAdsProvider::ShowBannerAd() {

@@ -101,10 +101,6 @@ Routine Crossp::Initialize() {
 }
 
 Routine Crossp::FetchList(std::optional<std::vector<AdDto>>& ads) {
-  if (!Network::IsReachable()) {
-    OnFailed("No internet connection.");
-    co_return;
-  }
   std::string url = ListUrl();
   HttpRequest request = Http::Get(url);
   co_await request.Wait();
@@ -146,19 +142,16 @@ Routine Crossp::Report(AdDto ad, ReportKind kind) {
   std::string url = ReportUrl(ad, kind);
   HttpRequest request = Http::Post(url);
   co_await request.Wait();
-  bool show = kind == ReportKind::Show;
+  const char* what = kind == ReportKind::Show ? "show" : "click";
   if (Failed(request)) {
-    LogError(show ? "Request error when trying to report an ad show. Url: {0}. Ad external id: "
-                    "{1}. Response code: {2}. Error: {3}"
-                  : "Request error when trying to report an ad click. Url: {0}. Ad external id: "
-                    "{1}. Response code: {2}. Error: {3}",
-             Printable(url), Printable(ad.externalId), request.Status(),
-             Printable(request.Error()));
+    LogError(
+        "Request error when trying to report an ad {0}. Url: {1}. Ad external id: {2}. Response "
+        "code: {3}. Error: {4}",
+        what, Printable(url), Printable(ad.externalId), request.Status(),
+        Printable(request.Error()));
     co_return;
   }
-  LogInfo(show ? "Ad show report completed with response code: {0}"
-               : "Ad click report completed with response code: {0}",
-          request.Status());
+  LogInfo("Ad {0} report completed with response code: {1}", what, request.Status());
 }
 
 void Crossp::OnInitialized(std::vector<std::shared_ptr<const AdData>> ads) {

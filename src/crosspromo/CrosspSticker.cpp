@@ -31,12 +31,10 @@ bool CrosspSticker::IsReady() const {
 
 void CrosspSticker::Show() {
   level_.Reset();
-  followsLevel_ = false;
   if (Scene* scene = Owner().GetScene()) {
     for (BaseSceneManager* manager : scene->FindObjectsOfType<BaseSceneManager>()) {
       if (manager->IsLevelEnd()) {
         level_ = Handle<GameObject>(manager->GetGameObject());
-        followsLevel_ = true;
         break;
       }
     }
@@ -49,7 +47,6 @@ void CrosspSticker::Hide() {
   if (VideoPlayer* player = videoPlayer.Get()) player->Stop();
   if (GameObject* v = visual.Get()) v->SetActive(false);
   level_.Reset();
-  followsLevel_ = false;
 }
 
 void CrosspSticker::Play() {
@@ -96,7 +93,7 @@ void CrosspSticker::OnStickerClick() {
 void CrosspSticker::Update() {
   GameObject* v = visual.Get();
   if (!v || !v->ActiveInHierarchy()) return;
-  if (followsLevel_) {
+  if (level_.IsSet()) {
     GameObject* level = level_.Get();
     if (!level || !level->ActiveInHierarchy()) {
       Hide();
@@ -124,11 +121,8 @@ void CrosspSticker::ShowTexture(const RenderTexture* texture, int width, int hei
   image->SetTexture(texture);
   UiRect* rect = image->Rect();
   if (!rect || width <= 0 || height <= 0) return;
-  if (!frameSizeKnown_) {
-    frameSize_ = rect->Size;
-    frameSizeKnown_ = true;
-  }
-  float scale = std::min(frameSize_.x / width, frameSize_.y / height);
+  if (!frameSize_) frameSize_ = rect->Size;
+  float scale = std::min(frameSize_->x / width, frameSize_->y / height);
   rect->Size = {width * scale, height * scale};
 }
 

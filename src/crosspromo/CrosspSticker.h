@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 
 #include "crosspromo/AdRecords.h"
 #include "framework/LevelEnd.h"
@@ -51,11 +52,10 @@ class CrosspSticker : public Component, public ILevelEndSticker {
   void ClearPicture();
 
   std::unique_ptr<RenderTexture> picture_;
-  Vector2 frameSize_;
-  bool frameSizeKnown_ = false;
-  // The mini-game root that was active when the card was shown.
+  // rawImage's design-time size, taken at the first fit.
+  std::optional<Vector2> frameSize_;
+  // The mini-game root that was active when the card was shown; unset when there was none.
   Handle<GameObject> level_;
-  bool followsLevel_ = false;
   bool clipPending_ = false;
 };
 

@@ -232,14 +232,7 @@ void FarmManager::OnRewardShopClick(int content) {
   if (rewardOpened % 3 != 0 || !reward || !HubServices::RewardedAdIsReady()) {
     if (farm::ShopManager* shop = ShopManager.Get()) shop->ChangeContent(content);
   } else {
-    if (reward->IsBuyCoinsScreenOpen()) reward->CloseBuyCoinsScreen();
-    if (_isOpen) {
-      LogInfo("bbbbb");
-      reward->ChangeContent(0);
-    } else {
-      LogInfo("BuyCoint");
-      StartRoutine(OpenAfter(RewardShopManager, 1, 0));
-    }
+    OpenCoinsPage(*reward);
   }
   ++rewardOpened;
 }
@@ -258,15 +251,17 @@ Routine FarmManager::OpenShop() {
 void FarmManager::OpenShopAfterReward() { StartRoutine(OpenShop()); }
 
 void FarmManager::OnCoinsClick() {
-  farm::ShopManager* shop = ShopManager.Get();
-  if (!shop) return;
-  if (shop->IsBuyCoinsScreenOpen()) shop->CloseBuyCoinsScreen();
+  if (farm::ShopManager* shop = ShopManager.Get()) OpenCoinsPage(*shop);
+}
+
+void FarmManager::OpenCoinsPage(farm::ShopManager& shop) {
+  if (shop.IsBuyCoinsScreenOpen()) shop.CloseBuyCoinsScreen();
   if (_isOpen) {
     LogInfo("bbbbb");
-    shop->ChangeContent(0);
+    shop.ChangeContent(0);
   } else {
     LogInfo("BuyCoint");
-    StartRoutine(OpenAfter(ShopManager, 1, 0));
+    StartRoutine(OpenAfter(Handle<farm::ShopManager>(&shop), 1, 0));
   }
 }
 

@@ -96,6 +96,8 @@ class FarmManager : public Component {
  private:
   Routine Sparkles(FarmItem* item);
   Routine OpenAfter(Handle<farm::ShopManager> shop, float delay, int content);
+  // The coins page at once in the store mode, else a second later.
+  void OpenCoinsPage(farm::ShopManager& shop);
   void StartFadeWith(std::function<void()> action);
   void ShowStoreModeView(bool show);
 

@@ -30,16 +30,20 @@ void ShopItem::Describe(Schema<ShopItem>& s) {
 
 std::string ShopItem::PrefKey() const { return PrefKeys::ShopItem(Type, Identifier); }
 
-bool ShopItem::IsDecoration() const {
+std::optional<FarmItemType> ShopItem::FarmSlot() const {
   switch (Type) {
     case ShopItemType::Fence:
+      return FarmItemType::Fence;
     case ShopItemType::FarmHay:
+      return FarmItemType::Hay;
     case ShopItemType::House:
+      return FarmItemType::House;
     case ShopItemType::Road:
+      return FarmItemType::Road;
     case ShopItemType::Background:
-      return true;
+      return FarmItemType::Background;
     default:
-      return false;
+      return std::nullopt;
   }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "platform/core/PointerEventData.h"
@@ -42,7 +43,9 @@ class ShopItem : public Component, public IPointerClickHandler {
   void LoadBoughtState();
 
   std::string PrefKey() const;
-  bool IsDecoration() const;
+  // The farm slot a decoration goes on; none for produce and coins.
+  std::optional<FarmItemType> FarmSlot() const;
+  bool IsDecoration() const { return FarmSlot().has_value(); }
 
   void Start() override;
 

@@ -141,40 +141,21 @@ void ShopManager::BuyItem(ShopItem* item) {
   }
   if (_isClosing) return;
 
-  if (item->IsDecoration()) {
-    if (!item->IsBought) {
-      gm.PlayUiSoundOn("WhenBuyCouns_MainSound", 0);
-      farm->CurrentCoins = AddCoinsSaturated(farm->CurrentCoins, -item->ItemCost);
-    }
+  const bool bought = item->IsBought;
+  auto pay = [&] {
+    if (bought) return;
+    gm.PlayUiSoundOn("WhenBuyCouns_MainSound", 0);
+    farm->CurrentCoins = AddCoinsSaturated(farm->CurrentCoins, -item->ItemCost);
+  };
+  if (std::optional<FarmItemType> slot = item->FarmSlot()) {
+    pay();
     item->BuyPermanentItem();
-    FarmItemType slot = FarmItemType::Background;
-    switch (item->Type) {
-      case ShopItemType::Fence:
-        slot = FarmItemType::Fence;
-        break;
-      case ShopItemType::FarmHay:
-        slot = FarmItemType::Hay;
-        break;
-      case ShopItemType::House:
-        slot = FarmItemType::House;
-        break;
-      case ShopItemType::Road:
-        slot = FarmItemType::Road;
-        break;
-      default:
-        slot = FarmItemType::Background;
-        break;
-    }
-    farm->SetItem(slot, item->Identifier);
-    HubServices::LogEvent(FarmItemName(slot) + "_" + std::to_string(item->Identifier));
+    farm->SetItem(*slot, item->Identifier);
+    HubServices::LogEvent(FarmItemName(*slot) + "_" + std::to_string(item->Identifier));
   } else {
     // Produce is paid for only when its mini-game really opens.
-    const bool bought = item->IsBought;
     if (!BuyProduce(item->Type)) return;
-    if (!bought) {
-      gm.PlayUiSoundOn("WhenBuyCouns_MainSound", 0);
-      farm->CurrentCoins = AddCoinsSaturated(farm->CurrentCoins, -item->ItemCost);
-    }
+    pay();
   }
   farm->UpdateCoins();
 }

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/PrefKeys.h"
 #include "shell/SharedTypes.h"
 
 namespace farm {
@@ -27,7 +28,7 @@ struct ShopCategory {
 // something the child can now afford. The state survives restarts.
 class ShopNotifications : public Component {
  public:
-  static constexpr const char* SHOP_NOTIFICATIONS_STATE_SAVE_KEY = "shop_notifications_state";
+  static constexpr const char* SHOP_NOTIFICATIONS_STATE_SAVE_KEY = PrefKeys::ShopNotificationsState;
 
   Handle<FarmManager> farmManager;
   Handle<GameObject> mainSceneShopNotificationIcon;

@@ -1,4 +1,5 @@
 #pragma once
+#include "shell/PrefKeys.h"
 #include "shell/SharedTypes.h"
 
 namespace farm {
@@ -7,7 +8,7 @@ namespace farm {
 // state is one preference flag.
 class ShopTutorial : public Component {
  public:
-  static constexpr const char* SHOP_TUTORIAL_STATE_SAVE_KEY = "shop_tutorial_state";
+  static constexpr const char* SHOP_TUTORIAL_STATE_SAVE_KEY = PrefKeys::ShopTutorialState;
 
   int coinsAmountRequiredForFirstShopPurchase = 30;
 

@@ -11,6 +11,17 @@ namespace farm {
 FARM_REGISTER_COMPONENT(Rate);
 FARM_REGISTER_COMPONENT(OpenURL);
 
+namespace {
+
+// Both buttons' press feedback.
+Routine Press(Transform& transform) {
+  transform.SetLocalScale({PressScale, PressScale, 1});
+  co_await Seconds(PressSeconds);
+  transform.SetLocalScale({1, 1, 1});
+}
+
+}  // namespace
+
 void Rate::Describe(Schema<Rate>& s) {
   s.Method("RateUs", &Rate::RateUs).Method("RateApp", &Rate::RateApp);
 }
@@ -22,9 +33,8 @@ void Rate::RateUs() {
 }
 
 Routine Rate::Click() {
-  GetTransform().SetLocalScale({PressScale, PressScale, 1});
-  co_await Seconds(PressSeconds);
-  GetTransform().SetLocalScale({1, 1, 1});
+  Routine press = Press(GetTransform());
+  co_await std::move(press);
   RateApp();
 }
 
@@ -40,13 +50,7 @@ void OpenURL::Describe(Schema<OpenURL>& s) {
 void OpenURL::Open() {
   if (GeneralSettings::IsBlockInput) return;
   GameManager::Instance().PlayUiSound("WebSiteButton");
-  StartRoutine(Click());
-}
-
-Routine OpenURL::Click() {
-  GetTransform().SetLocalScale({PressScale, PressScale, 1});
-  co_await Seconds(PressSeconds);
-  GetTransform().SetLocalScale({1, 1, 1});
+  StartRoutine(Press(GetTransform()));
 }
 
 void OpenURL::OpenSite() {

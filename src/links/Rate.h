@@ -27,9 +27,6 @@ class OpenURL : public Component {
   void OpenSite();
 
   static void Describe(Schema<OpenURL>& s);
-
- private:
-  Routine Click();
 };
 
 // Both buttons' press feedback: their object shrinks to this scale for PressSeconds, then

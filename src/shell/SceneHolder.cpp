@@ -88,13 +88,13 @@ void SceneHolder::Awake() {
   SetRandomScene();
   if (farm::FarmManager* farm = FarmManager.Get()) {
     farm->CurrentCoins = PrefKeys::ReadCoins();
+    farm->UpdateCoins();
   }
   // The shop's component stays awake to run its slides; the part it shows is hidden.
   if (farm::ShopManager* shop = ShopManager.Get()) {
     platform::Transform* shown = shop->Parent.Get();
     (shown ? shown->Owner() : shop->Owner()).SetActive(false);
   }
-  if (farm::FarmManager* farm = FarmManager.Get()) farm->UpdateCoins();
 }
 
 void SceneHolder::OnDestroy() {
@@ -187,9 +187,9 @@ void SceneHolder::OpenScene(int index) {
 
 void SceneHolder::OpenScene(ShopItemType type) {
   if (farm::ShopManager* shop = ShopManager.Get()) shop->Close();
+  if (blockSceneChange) return;
   for (int i = 0; i < static_cast<int>(Scenes.size()); ++i) {
     if (Scenes[i].type != type) continue;
-    if (blockSceneChange) return;
     _currentIndex = i;
     _previousScene = _currentScene;
     _currentScene = Scenes[i];
@@ -232,6 +232,13 @@ void SceneHolder::OpenMainScene() {
   Game().StopRepeatSound();
 }
 
+void SceneHolder::BackToHub() {
+  OpenMainScene();
+  ActivateCharacter();
+  HubButtons(true, false);
+  Back(SceneCoins);
+}
+
 void SceneHolder::LevelDone() {
   ShowInterstitial();
   GameManager::BlockInput();
@@ -248,10 +255,7 @@ void SceneHolder::LevelDone() {
       pendingReward_ = _currentScene.GetReward();
     }
     GameManager::BlockInputForTime(8);
-    OpenMainScene();
-    ActivateCharacter();
-    HubButtons(true, false);
-    Back(SceneCoins);
+    BackToHub();
     GameManager::UnblockInput();
     StartRoutine(LeveDone());
   });
@@ -259,10 +263,7 @@ void SceneHolder::LevelDone() {
 
 Routine SceneHolder::MenuShow() {
   GameManager::BlockInput();
-  OpenMainScene();
-  ActivateCharacter();
-  HubButtons(true, false);
-  Back(SceneCoins);
+  BackToHub();
   co_await Seconds(1.5f);
   if (farm::X2CoinsScreen* offer = X2CoinsScreen.Get()) {
     offer->OpenX2CoinsScreen(_currentScene.GetReward());
@@ -289,15 +290,11 @@ Routine SceneHolder::LeveDone() {
   }
   co_await Seconds(1.5f);
   const Vector3 from = character ? character->GetTransform().Position() : Vector3{};
-  SpawnCoin(from);
-  co_await Seconds(0.5f);
-  Game().PlayFarmSound("GainCoins", 3);
-  SpawnCoin(from);
-  co_await Seconds(0.5f);
-  Game().PlayFarmSound("GainCoins", 3);
-  SpawnCoin(from);
-  co_await Seconds(0.5f);
-  Game().PlayFarmSound("GainCoins", 3);
+  for (int i = 0; i < 3; ++i) {
+    SpawnCoin(from);
+    co_await Seconds(0.5f);
+    Game().PlayFarmSound("GainCoins", 3);
+  }
   PayReward();
   if (farm::Character* c = _currentScene.Character()) c->HideCloud();
   co_await Seconds(2);

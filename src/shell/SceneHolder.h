@@ -100,6 +100,8 @@ class SceneHolder : public Component, public ILevelDone {
   void SetNextScene();
   void ActivateCharacter();
   void OpenMainScene();
+  // The level end lands on the hub: its character walks in, the buttons leave, the coins show.
+  void BackToHub();
   void SpawnCoin(Vector3 position);
   // The tutorial's start amount the first time, else the pending reward.
   void PayReward();

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include <functional>
+#include <memory>
 
 #include "ShellFixture.h"
 #include "shell/SoundManager.h"

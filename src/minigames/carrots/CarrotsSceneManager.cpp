@@ -36,7 +36,6 @@ int CarrotsSceneManager::WaveSize(int count, int target) {
 }
 
 void CarrotsSceneManager::Awake() {
-  ResetList.Add(Basket.Get());
   for (auto& hole : Holes) ResetList.Add(hole.Get());
   ResetList.Add(Background.Get());
   ResetList.Add(Hose.Get());
@@ -60,7 +59,6 @@ void CarrotsSceneManager::OnStageChange(StageType stage) {
   switch (stage) {
     case StageType::Stage1:
       if (ProgressBarBehaviour* bar = ProgressBar.Get()) bar->Show();
-      _currentHoles = Holes;
       StartMoleWave();
       break;
     case StageType::Stage2:

@@ -43,6 +43,11 @@ double Number(const char* key, double fallback) {
   return v && v->is_number() ? v->get<double>() : fallback;
 }
 
+// The child of the TestAds object that draws a full-screen ad of this kind.
+const char* ViewName(TestAdNetwork::FullScreen kind) {
+  return kind == TestAdNetwork::FullScreen::Rewarded ? "Rewarded" : "Interstitial";
+}
+
 // A name usable as one path segment.
 std::string Segment(const std::string& id) {
   std::string out = id.empty() ? std::string("banner") : id;
@@ -312,7 +317,7 @@ GameObject* TestAdNetwork::FullScreenView(FullScreen kind) {
   GameObject* root = Root();
   if (!root) return nullptr;
   const bool rewarded = kind == FullScreen::Rewarded;
-  const char* name = rewarded ? "Rewarded" : "Interstitial";
+  const char* name = ViewName(kind);
   if (GameObject* g = root->Find(name)) return g;
   Scene* scene = root->GetScene();
   GameObject* view = scene->CreateObject(name, root);
@@ -526,8 +531,7 @@ void TestAdNetwork::ShowFullScreen(FullScreen kind) {
 
 void TestAdNetwork::UpdateCountdown(double now) {
   Config c = CurrentConfig();
-  GameObject* view =
-      root_ ? root_->Find(showing_ == FullScreen::Rewarded ? "Rewarded" : "Interstitial") : nullptr;
+  GameObject* view = root_ ? root_->Find(ViewName(showing_)) : nullptr;
   const double elapsed = now - shownAt_;
   if (showing_ == FullScreen::Rewarded) {
     double left = c.rewardedSeconds - elapsed;
@@ -563,8 +567,7 @@ void TestAdNetwork::CloseFullScreen() {
   showing_ = FullScreen::None;
   closable_ = false;
   if (root_) {
-    if (GameObject* view = root_->Find(was == FullScreen::Rewarded ? "Rewarded" : "Interstitial"))
-      view->SetActive(false);
+    if (GameObject* view = root_->Find(ViewName(was))) view->SetActive(false);
   }
   SetGamePaused(false);
   Trace::Write("ad", {{"close", was == FullScreen::Rewarded ? "rewarded" : "interstitial"}});
