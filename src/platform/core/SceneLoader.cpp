@@ -21,18 +21,30 @@ using nlohmann::json;
 namespace {
 
 // Bounds that keep a broken or hostile file from exhausting the stack.
-constexpr size_t kMaxJsonDepth = 1000;    // nesting of lists and objects in one file
-constexpr int kMaxObjectDepth = 256;      // nesting of scene objects
-constexpr size_t kMaxFileNesting = 64;    // includes and pieces inside each other
-constexpr size_t kMaxMessageChars = 240;  // of a text quoted in an error
+constexpr size_t kMaxJsonDepth = 1000;  // nesting of lists and objects in one file
+constexpr int kMaxObjectDepth = 256;    // nesting of scene objects
+constexpr size_t kMaxFileNesting = 64;  // includes and pieces inside each other
+constexpr size_t kMaxQuoteChars = 240;  // of a text from the file quoted in an error
+constexpr size_t kMaxErrorChars = 600;  // of an error's pointer or reason
+
+bool ContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // Cuts a long text (a key, a path, a parser message quoting the input) to a readable length.
-std::string Shorten(std::string text) {
-  if (text.size() <= kMaxMessageChars) return text;
-  size_t cut = kMaxMessageChars;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+std::string Shorten(std::string text, size_t max = kMaxQuoteChars) {
+  if (text.size() <= max) return text;
+  size_t cut = max;
+  while (cut > 0 && ContinuationByte(text[cut])) --cut;
   text.resize(cut);
   return text + "...";
+}
+
+// Keeps both ends of a long text (a pointer deep into a file).
+std::string ShortenMiddle(const std::string& text, size_t max = kMaxErrorChars) {
+  if (text.size() <= max) return text;
+  size_t head = max / 2, tail = text.size() - max / 2;
+  while (head > 0 && ContinuationByte(text[head])) --head;
+  while (tail < text.size() && ContinuationByte(text[tail])) ++tail;
+  return text.substr(0, head) + "..." + text.substr(tail);
 }
 
 // Builds the document as the library's own parser does, but refuses nesting beyond a bound
@@ -144,7 +156,7 @@ struct Doc {
   json root;
   const json* objects = nullptr;  // the list of objects, or
   const json* single = nullptr;   // the one object of the file
-  std::string objectsPointer;     // of the list or the object
+  std::string objectsPointer;     // of the list
   const json* pieces = nullptr;
 };
 
@@ -176,7 +188,7 @@ struct Scope {
 };
 
 // A piece instance entry over the object it makes, the outermost first.
-struct Layer {
+struct InstanceEntry {
   const json* entry;
   std::string file;
   std::string pointer;
@@ -224,15 +236,16 @@ bool ParseRelativePath(std::string_view text, std::string& path, std::string& re
   path.clear();
   if (text.empty() || text == ".") return true;
   if (!text.starts_with("./")) {
-    reason = "a path in a piece instance starts with \"./\" (below the instance) or \"#\" (a "
-             "component of the instance itself)";
+    reason =
+        "a path in a piece instance starts with \"./\" (below the instance) or \"#\" (a "
+        "component of the instance itself)";
     return false;
   }
   text.remove_prefix(2);
   for (size_t start = 0;;) {
     size_t slash = text.find('/', start);
-    std::string_view seg = text.substr(start, slash == std::string_view::npos ? text.npos
-                                                                               : slash - start);
+    std::string_view seg =
+        text.substr(start, slash == std::string_view::npos ? text.npos : slash - start);
     if (seg.empty() || seg == "." || seg == "..") {
       reason = "a path in a piece instance names objects below the instance, one name a step";
       return false;
@@ -257,8 +270,9 @@ bool ParseTarget(const std::string& key, Override& o, std::string& reason) {
   if (!ParseRelativePath(k, o.path, reason)) return false;
   if (!hasType) {
     if (o.path.empty()) {
-      reason = "this names the instance itself: set its name, active, tag, layer and transform "
-               "on the instance";
+      reason =
+          "this names the instance itself: set its name, active, tag, layer and transform "
+          "on the instance";
       return false;
     }
     return true;
@@ -350,7 +364,8 @@ struct Loader {
           for (auto& [name, def] : v.items()) {
             std::string reason;
             if (!ValidName(json(name), reason)) {
-              Error(file, p + "/" + EscapeJsonPointer(name), "a piece name is non-empty and holds no '/' or '#'");
+              Error(file, p + "/" + EscapeJsonPointer(name),
+                    "a piece name is non-empty and holds no '/' or '#'");
             } else if (!def.is_object()) {
               Error(file, p + "/" + EscapeJsonPointer(name), "expected an object");
             }
@@ -438,8 +453,7 @@ struct Loader {
 
   // ---- pieces ----
 
-  bool FindPiece(const json& ref, const std::string& file, const std::string& ptr,
-                 PieceDef& def) {
+  bool FindPiece(const json& ref, const std::string& file, const std::string& ptr, PieceDef& def) {
     if (!ref.is_string() || ref.get<std::string>().empty()) {
       Error(file, ptr, "expected a piece: \"file.json\", \"file.json#Name\" or \"#Name\"");
       return false;
@@ -503,9 +517,8 @@ struct Loader {
           Error(file, p, reason);
           ok = false;
         }
-      } else if (k != "piece" && k != "active" && k != "tag" && k != "layer" &&
-                 k != "transform" && k != "set" && k != "remove" && k != "components" &&
-                 k != "children") {
+      } else if (k != "piece" && k != "active" && k != "tag" && k != "layer" && k != "transform" &&
+                 k != "set" && k != "remove" && k != "components" && k != "children") {
         Error(file, p,
               "unknown key '" + Shorten(k) +
                   "' of a piece instance (piece, name, active, tag, layer, transform, set, "
@@ -551,15 +564,16 @@ struct Loader {
     return scope;
   }
 
-  void AddOverride(Scope& scope, const std::string& key, const json& value,
-                   const std::string& file, const std::string& setPtr) {
+  void AddOverride(Scope& scope, const std::string& key, const json& value, const std::string& file,
+                   const std::string& setPtr) {
     std::string p = setPtr + "/" + EscapeJsonPointer(key);
     Override o;
     std::string reason;
-    if (!ParseTarget(key, o, reason)) return Error(file, p, Shorten(reason));
+    if (!ParseTarget(key, o, reason)) return Error(file, p, reason);
     if (!value.is_object()) {
-      return Error(file, p, o.type.empty() ? "expected {active, tag, layer, transform}"
-                                           : "expected {field: value, ...}");
+      return Error(file, p,
+                   o.type.empty() ? "expected {active, tag, layer, transform}"
+                                  : "expected {field: value, ...}");
     }
     if (o.type.empty()) {
       for (auto& [k, v] : value.items()) {
@@ -594,18 +608,18 @@ struct Loader {
       GameObject* target = o.path.empty() ? scope.root : scope.root->Find(o.path);
       if (!target) {
         Error(o.file, o.pointer,
-              Shorten("'./" + o.path + "' names no object in the piece '" + scope.piece + "'"));
+              "'./" + o.path + "' names no object in the piece '" + scope.piece + "'");
       } else {
         Error(o.file, o.pointer,
-              Shorten(TargetName(o) + " has no " + o.type + " component" +
-                      (o.index ? " [" + std::to_string(o.index) + "]" : "") + " in the piece '" +
-                      scope.piece + "'"));
+              TargetName(o) + " has no " + o.type + " component" +
+                  (o.index ? " [" + std::to_string(o.index) + "]" : "") + " in the piece '" +
+                  scope.piece + "'");
       }
     }
     for (auto& r : scope.removals) {
       if (r.used) continue;
       Error(r.file, r.pointer,
-            Shorten("'./" + r.path + "' names no object in the piece '" + scope.piece + "'"));
+            "'./" + r.path + "' names no object in the piece '" + scope.piece + "'");
     }
   }
 
@@ -613,7 +627,7 @@ struct Loader {
   // instance's keys over it.
   void LoadInstance(const json& entry, const std::string& file, const std::string& ptr,
                     GameObject* parent) {
-    std::vector<Layer> layers;
+    std::vector<InstanceEntry> layers;
     size_t scopesBefore = scopes.size();
     size_t piecesBefore = pieceStack.size();
     const json* cur = &entry;
@@ -630,7 +644,7 @@ struct Loader {
         std::string chain;
         auto first = std::find(pieceStack.begin(), pieceStack.end(), def.id);
         for (auto it = first; it != pieceStack.end(); ++it) chain += *it + " -> ";
-        Error(curFile, piecePtr, Shorten("piece cycle: " + chain + def.id));
+        Error(curFile, piecePtr, "piece cycle: " + chain + def.id);
         ok = false;
         break;
       }
@@ -839,7 +853,7 @@ struct Loader {
   // An object from its definition, then the keys of the instances over it (the innermost first),
   // then what enclosing instances set on it.
   GameObject* LoadObject(const json& j, const std::string& file, const std::string& ptr,
-                         GameObject* parent, const std::vector<Layer>& layers) {
+                         GameObject* parent, const std::vector<InstanceEntry>& layers) {
     auto nameIt = j.find("name");
     std::string reason;
     if (nameIt == j.end() || !ValidName(*nameIt, reason)) {
@@ -857,8 +871,7 @@ struct Loader {
     int depth = 0;
     for (GameObject* p = parent; p; p = p->Parent()) ++depth;
     if (depth >= kMaxObjectDepth) {
-      Error(file, ptr,
-            "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+      Error(file, ptr, "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
       return nullptr;
     }
 
@@ -929,8 +942,8 @@ void TidyErrors(std::vector<LoadError>& errors, size_t from) {
   size_t out = from;
   for (size_t i = from; i < errors.size(); ++i) {
     LoadError e = std::move(errors[i]);
-    e.pointer = Shorten(std::move(e.pointer));
-    e.reason = Shorten(std::move(e.reason));
+    e.pointer = ShortenMiddle(e.pointer);
+    e.reason = Shorten(std::move(e.reason), kMaxErrorChars);
     if (!seen.insert({e.file, e.pointer, e.reason}).second) continue;
     errors[out++] = std::move(e);
   }
