@@ -218,6 +218,11 @@ std::optional<std::string> PathBelow(const GameObject* g, const GameObject* root
   return std::nullopt;
 }
 
+// What an override may set on an object of a piece.
+bool ObjectOverrideKey(const std::string& k) {
+  return k == "active" || k == "tag" || k == "layer" || k == "transform";
+}
+
 bool ValidName(const json& v, std::string& reason) {
   if (!v.is_string() || v.get<std::string>().empty()) {
     reason = "an object needs a non-empty \"name\"";
@@ -577,7 +582,7 @@ struct Loader {
     }
     if (o.type.empty()) {
       for (auto& [k, v] : value.items()) {
-        if (k != "active" && k != "tag" && k != "layer" && k != "transform") {
+        if (!ObjectOverrideKey(k)) {
           Error(file, p + "/" + EscapeJsonPointer(k),
                 "unknown key '" + Shorten(k) +
                     "' of an object override (active, tag, layer, transform)");
@@ -713,7 +718,9 @@ struct Loader {
         if (o.path != *path || !o.type.empty()) continue;
         o.used = true;
         for (auto& [k, v] : o.value->items()) {
-          LoadObjectKey(g, k, v, o.file, o.pointer + "/" + EscapeJsonPointer(k), false);
+          if (ObjectOverrideKey(k)) {
+            LoadObjectKey(g, k, v, o.file, o.pointer + "/" + EscapeJsonPointer(k));
+          }
         }
       }
     }
@@ -813,9 +820,9 @@ struct Loader {
     }
   }
 
-  // One key of an object; `structure` allows components and children.
+  // One key of an object.
   void LoadObjectKey(GameObject& g, const std::string& k, const json& v, const std::string& file,
-                     const std::string& p, bool structure) {
+                     const std::string& p) {
     if (k == "active") {
       if (!v.is_boolean()) {
         Error(file, p, "expected a boolean");
@@ -836,12 +843,12 @@ struct Loader {
       }
     } else if (k == "transform") {
       LoadTransform(g, v, file, p);
-    } else if (k == "components" && structure) {
+    } else if (k == "components") {
       if (!v.is_array()) return Error(file, p, "expected a list of components");
       for (size_t i = 0; i < v.size(); ++i) {
         LoadComponent(g, v[i], file, p + "/" + std::to_string(i));
       }
-    } else if (k == "children" && structure) {
+    } else if (k == "children") {
       LoadList(v, file, p, &g);
     } else {
       Error(file, p,
@@ -882,12 +889,12 @@ struct Loader {
     }
     for (auto& [k, v] : j.items()) {
       if (k == "name") continue;
-      LoadObjectKey(*g, k, v, file, ptr + "/" + EscapeJsonPointer(k), true);
+      LoadObjectKey(*g, k, v, file, ptr + "/" + EscapeJsonPointer(k));
     }
     for (auto l = layers.rbegin(); l != layers.rend(); ++l) {
       for (const char* k : {"active", "tag", "layer", "transform", "components", "children"}) {
         if (auto v = l->entry->find(k); v != l->entry->end()) {
-          LoadObjectKey(*g, k, *v, l->file, l->pointer + "/" + k, true);
+          LoadObjectKey(*g, k, *v, l->file, l->pointer + "/" + k);
         }
       }
     }
