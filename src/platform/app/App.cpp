@@ -348,9 +348,10 @@ void App::PumpEvents() {
 int App::Loop() {
   std::unique_ptr<ScriptRunner> script;
   if (!options_.script.empty()) {
-    auto text = ReadWholeFile(options_.script);
+    std::string why;
+    auto text = ReadWholeFile(options_.script, &why);
     if (!text) {
-      std::cerr << "farm: cannot read the script '" << options_.script << "'\n";
+      std::cerr << "farm: cannot read the script '" << options_.script << "': " << why << "\n";
       return 2;
     }
     script = std::make_unique<ScriptRunner>();

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <filesystem>
+#include <system_error>
+
 namespace platform {
 namespace {
 std::string& Root() {
@@ -20,12 +23,24 @@ std::string AssetPath(std::string_view relativePath) {
   return Root() + "/" + std::string(relativePath);
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string* error) {
+  auto fail = [error](std::string why) -> std::optional<std::string> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  // A folder opens like a file here, and its reported size is nonsense.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return fail("it is a folder, not a file");
   SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-  if (!rw) return std::nullopt;
+  if (!rw) {
+    if (!std::filesystem::exists(path, ec) && !ec) return fail("no such file");
+    return fail(SDL_GetError());
+  }
   std::string data;
   Sint64 size = SDL_RWsize(rw);
-  if (size > 0) data.reserve(static_cast<size_t>(size));
+  // The size only sizes the buffer; the read decides how much there is.
+  constexpr Sint64 kReserveLimit = Sint64(1) << 28;
+  if (size > 0 && size <= kReserveLimit) data.reserve(static_cast<size_t>(size));
   char buf[16384];
   size_t n;
   while ((n = SDL_RWread(rw, buf, 1, sizeof buf)) > 0) data.append(buf, n);
@@ -33,8 +48,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return data;
 }
 
-std::optional<std::string> ReadAssetFile(std::string_view relativePath) {
-  return ReadWholeFile(AssetPath(relativePath));
+std::optional<std::string> ReadAssetFile(std::string_view relativePath, std::string* error) {
+  return ReadWholeFile(AssetPath(relativePath), error);
 }
 
 bool AssetExists(std::string_view relativePath) {

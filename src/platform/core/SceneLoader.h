@@ -9,10 +9,13 @@
 namespace platform {
 
 // Scene files: JSON with comments. A file holds one object, a list of objects, or
-// {"objects": [...]}. An object: name, active, tag, layer, transform {position, rotation, scale},
-// components [{"type": ..., "enabled": ..., fields...}], children [...]; {"include": "file"} in a
-// list splices another file's objects in. References are paths from the scene root
-// ("Carrots/Holes/Hole3#Hole") or relative to the object ("./Mole", "../Hole2").
+// {"pieces": {...}, "objects": [...]}. An object: name, active, tag, layer, transform {position,
+// rotation, scale}, components [{"type": ..., "enabled": ..., fields...}], children [...];
+// {"include": "file"} in a list splices another file's objects in; {"piece": "file" |
+// "file#Name" | "#Name", ...} is an instance of a piece (a file's one object, or one of a file's
+// "pieces") with its own name, transform, overrides ("set"), left-out objects ("remove") and added
+// components and children. References are paths from the scene root ("Carrots/Holes/Hole3#Hole")
+// or relative to the object ("./Mole", "../Hole2"). docs/engine.md describes it all.
 class SceneLoader {
  public:
   // `path` is relative to the asset root unless `assetRelative` is false. The scene is not made
@@ -28,6 +31,9 @@ class SceneLoader {
 // pixel position of a world point.
 void DumpScene(const Scene& scene, std::ostream& out,
                const std::function<bool(const Vector3&, Vector2&)>& toScreen = {});
+// Every object (path, active flag, tag, layer, local transform) and every described field of
+// each of its components, one line each: two ways of writing a scene compare equal by this.
+void DumpSceneFields(const Scene& scene, std::ostream& out);
 // --list-types: every registered component type with its fields and methods.
 void ListTypes(std::ostream& out);
 

@@ -248,6 +248,16 @@ TEST_P(LoadErrorTest, FailsWithFilePointerAndReasonAndLeavesNothingBehind) {
   EXPECT_EQ(Object::LiveCount(), live);
 }
 
+// Files scenes/c0.json ... each including the next, `count` deep.
+std::vector<std::pair<std::string, std::string>> IncludeChain(int count) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (int i = 0; i < count; ++i) {
+    files.push_back({"scenes/c" + std::to_string(i) + ".json",
+                     R"([{"include": "scenes/c)" + std::to_string(i + 1) + R"(.json"}])"});
+  }
+  return files;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadErrorTest,
     ::testing::Values(
@@ -337,6 +347,27 @@ INSTANTIATE_TEST_SUITE_P(
                       "scenes/b.json",
                       "/objects/0/include",
                       "include cycle through 'scenes/main.json'"},
+        LoadErrorCase{"BadJsonSaysWhere",
+                      {},
+                      "{\"objects\": [\n  {\"name\": \"A\"},\n  {\"name\": \"B\",, }]}",
+                      "scenes/main.json",
+                      "",
+                      "invalid JSON at line 3, column"},
+        LoadErrorCase{"NumberOutOfRange",
+                      {},
+                      Around(R"({"name": "C", "transform": {"position": [1e999, 0]}})"),
+                      "scenes/main.json",
+                      "",
+                      "number overflow parsing '1e999'"},
+        LoadErrorCase{"FolderAsInclude",
+                      {{"scenes/dir/x.json", "[]"}},
+                      Around(R"({"include": "scenes/dir"})"),
+                      "scenes/main.json",
+                      "/objects/2/include",
+                      "cannot read included file 'scenes/dir': it is a folder, not a file"},
+        LoadErrorCase{"IncludesNestedTooDeep", IncludeChain(70),
+                      Around(R"({"include": "scenes/c0.json"})"), "scenes/c62.json", "/0/include",
+                      "includes and pieces nested deeper than 64 files"},
         LoadErrorCase{"ObjectWithoutName",
                       {},
                       Around(R"({"active": true})"),
@@ -344,6 +375,70 @@ INSTANTIATE_TEST_SUITE_P(
                       "/objects/2/name",
                       "an object needs a non-empty \"name\""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// `levels` objects, each the only child of the one before.
+std::string NestedObjects(int levels) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) text += R"({"name": "N", "children": [)";
+  for (int i = 0; i < levels; ++i) text += "]}";
+  return R"({"objects": [)" + text + "]}";
+}
+
+TEST_F(SceneLoaderTest, NestingIsBoundedAndNamedWhereItGoesTooDeep) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string reason;
+  };
+  for (const Case& c :
+       {Case{"TenThousandChildren", NestedObjects(10000), "nested deeper than 1000 levels"},
+        Case{"ThreeHundredObjects", NestedObjects(300), "objects nested deeper than 256 levels"},
+        Case{"DeepFieldValue",
+             R"([{"name": "A", "components": [{"type": "TestLoaded", "Items": )" +
+                 std::string(5000, '[') + std::string(5000, ']') + "}]}]",
+             "nested deeper than 1000 levels"}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(Load("scenes/deep.json", c.text));
+    ASSERT_EQ(errors.size(), 1u) << Errors();
+    EXPECT_EQ(errors[0].file, "scenes/deep.json");
+    EXPECT_EQ(errors[0].reason, c.reason);
+    EXPECT_TRUE(errors[0].pointer.starts_with("/")) << errors[0].pointer;
+    EXPECT_LE(errors[0].pointer.size(), 610u) << "a deep pointer is cut in the middle";
+    EXPECT_TRUE(scene().Roots().empty());
+  }
+  EXPECT_TRUE(Load("scenes/deep.json", NestedObjects(256))) << Errors();
+}
+
+TEST_F(SceneLoaderTest, ErrorsQuoteLongInputsShortened) {
+  const std::string huge(100000, 'x');
+  for (const std::string& text :
+       {R"({"objects": [{"name": ")" + huge,         // an unterminated string
+        R"([{"name": "A", ")" + huge + R"(": 1}])",  // a long unknown key
+        R"([{"name": "A", "components": [{"type": ")" + huge + R"("}]}])",
+        R"([{"name": "A", "components": [{"type": "TestLoaded", "Target": ")" + huge + R"("}]}])",
+        R"([{"piece": "#)" + huge + R"("}])", "[" + huge + "]"}) {
+    EXPECT_FALSE(Load("scenes/long.json", text));
+    ASSERT_FALSE(errors.empty());
+    for (auto& e : errors) {
+      EXPECT_LE(e.reason.size(), 610u) << e.reason.substr(0, 200);
+      EXPECT_LE(e.pointer.size(), 610u) << e.pointer.substr(0, 200);
+    }
+  }
+}
+
+TEST_F(SceneLoaderTest, AFolderGivenAsTheSceneIsALoadError) {
+  assets.Write("scenes/dir/x.json", "[]");
+  EXPECT_FALSE(SceneLoader::LoadFile(scene(), assets / "scenes/dir", false, errors));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].file, assets / "scenes/dir");
+  EXPECT_EQ(errors[0].reason, "cannot read the file: it is a folder, not a file");
+  std::string why;
+  EXPECT_FALSE(ReadAssetFile("scenes/dir", &why));
+  EXPECT_EQ(why, "it is a folder, not a file");
+  EXPECT_FALSE(ReadAssetFile("scenes/none.json", &why));
+  EXPECT_EQ(why, "no such file");
+  EXPECT_EQ(ReadAssetFile("scenes/dir/x.json", &why), std::optional<std::string>("[]"));
+}
 
 TEST_F(SceneLoaderTest, DumpShowsTheTreeWithFlagsAndPositions) {
   ASSERT_TRUE(Load("scenes/dump.json", R"([
