@@ -8,6 +8,7 @@
 namespace farm {
 
 FARM_REGISTER_COMPONENT(ParentsCorner);
+FARM_REGISTER_COMPONENT(ParentsCornerButton);
 
 void ParentsCorner::Describe(Schema<ParentsCorner>& s) {
   using Self = ParentsCorner;
@@ -90,6 +91,20 @@ void ParentsCorner::Update() {
   popElapsed_ += Time::UnscaledDeltaTime();
   const float s = PanelPop(popElapsed_ / PanelPopSeconds);
   if (GameObject* panel = Panel.Get()) panel->GetTransform().SetLocalScale({s, s, 1});
+}
+
+void ParentsCornerButton::Describe(Schema<ParentsCornerButton>& s) {
+  s.Method("Open", &ParentsCornerButton::Open);
+}
+
+void ParentsCornerButton::Open() {
+  Scene* scene = Owner().GetScene();
+  ParentsCorner* corner = scene ? scene->FindObjectOfType<ParentsCorner>() : nullptr;
+  if (!corner) {
+    LogWarning("{0}: there is no parents' corner in the scene", Owner().Path());
+    return;
+  }
+  corner->Open();
 }
 
 }  // namespace farm

@@ -39,4 +39,12 @@ class ParentsCorner : public Component {
   float popElapsed_ = 0;
 };
 
+// The title's corner button: opens the scene's parents' corner (through its gate). It finds the
+// corner when tapped, so a scene without the grown-ups' part still loads.
+class ParentsCornerButton : public Component {
+ public:
+  void Open();
+  static void Describe(Schema<ParentsCornerButton>& s);
+};
+
 }  // namespace farm

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,6 +71,14 @@ class FakeBannerSdk : public platform::BannerAdsSdk {
  public:
   int Initializations = 0;
   std::function<void()> OnInitialized;
+  // What the request configuration was, and how many initializations came before it.
+  std::optional<platform::Audience> Audience;
+  int InitializationsBeforeAudience = -1;
+
+  void SetRequestConfiguration(const platform::Audience& a) override {
+    Audience = a;
+    InitializationsBeforeAudience = Initializations;
+  }
   // Every view made, in order, by ad unit; live views only in `live`.
   std::vector<std::string> Created;
   std::vector<FakeBannerView*> live;
@@ -116,6 +125,13 @@ inline FakeBannerView::~FakeBannerView() { std::erase(sdk_->live, this); }
 class FakeMediationSdk : public platform::MediationAdsSdk {
  public:
   std::vector<std::string> InitKeys;
+  std::optional<platform::Audience> Audience;
+  size_t InitsBeforeAudience = 0;
+
+  void SetAudienceMetaData(const platform::Audience& a) override {
+    Audience = a;
+    InitsBeforeAudience = InitKeys.size();
+  }
   bool InterstitialReady = false;
   bool RewardedAvailable = false;
   int InterstitialLoads = 0;
@@ -200,6 +216,7 @@ class FakeEventsSdk : public platform::EventsSdk {
     std::vector<platform::EventParameter> parameters;
   };
   std::vector<Sent> Events;
+  void SetAudience(const platform::Audience&) override {}
   void Configure(const platform::EventsSdkOptions&) override {}
   void CheckAndFixDependencies(std::function<void(platform::DependencyStatus)> done) override {
     done(platform::DependencyStatus::Available);
