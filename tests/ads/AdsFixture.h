@@ -258,12 +258,7 @@ class AdsTest : public ::testing::Test {
     AdsPlugin::currentTimerInter = 0;
     AdsPlugin::showInter = true;
     platform::Network::SetOffline(false);
-    std::string error;
-    EXPECT_TRUE(platform::Settings::Instance().LoadFromTexts(
-        {{"ads", std::string(R"({"appKey": "0a1b2c3d4", "banners": {"low": ")") + kLow +
-                     R"(", "medium": ")" + kMedium + R"(", "high": ")" + kHigh + R"("}})"}},
-        &error))
-        << error;
+    LoadSettings();
     platform::BannerAdsSdk::SetInstance(&banners);
     platform::MediationAdsSdk::SetInstance(&mediation);
     platform::EventsSdk::SetInstance(&events);
@@ -289,6 +284,17 @@ class AdsTest : public ::testing::Test {
     AdsPlugin::currentTimerInter = 0;
     AdsPlugin::showInter = true;
     Time::Reset();
+  }
+
+  // The ads settings (an app key, three banner units) and any other settings files.
+  static void LoadSettings(std::vector<std::pair<std::string, std::string>> more = {},
+                           const std::string& adsExtra = "") {
+    more.insert(more.begin(),
+                {"ads", std::string(R"({"appKey": "0a1b2c3d4", "banners": {"low": ")") + kLow +
+                            R"(", "medium": ")" + kMedium + R"(", "high": ")" + kHigh + "\"}" +
+                            adsExtra + "}"});
+    std::string error;
+    EXPECT_TRUE(platform::Settings::Instance().LoadFromTexts(more, &error)) << error;
   }
 
   GameObject* Make(const std::string& name, GameObject* parent = nullptr, bool active = true) {

@@ -130,6 +130,43 @@ INSTANTIATE_TEST_SUITE_P(
                      {{0, true, true}, {10, true, false}, {31, true, true}, {40, true, false}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// With ads.interstitialAfterFirstLevel, the child plays a whole level before the first
+// interstitial; without it (the default) the first request may show one at once.
+TEST_F(AdsPluginTest, TheFirstLevelCanComeBeforeAnyInterstitial) {
+  struct Case {
+    const char* name;
+    const char* setting;
+    bool showsBeforeTheLevel;
+  };
+  const Case cases[] = {
+      {"ByDefault", "", true},
+      {"Off", R"(, "interstitialAfterFirstLevel": false)", true},
+      {"On", R"(, "interstitialAfterFirstLevel": true)", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadSettings({}, c.setting);
+    InitializationCheck::ResetForTests();
+    AdsPlugin::showInter = true;
+    MakeReadyPlugin();
+    mediation.InterstitialReady = true;
+    mediation.InterstitialShows = 0;
+    LogLines log;
+    plugin->ShowInterstitialAd();  // Play, before any level
+    EXPECT_EQ(mediation.InterstitialShows, c.showsBeforeTheLevel ? 1 : 0);
+    EXPECT_EQ(log.Has("No interstitial before the first level is done"), !c.showsBeforeTheLevel);
+    EXPECT_TRUE(log.Has("ShowInter"));
+    // The level end: its interstitial may show (the cool-down allowing).
+    AdsPlugin::showInter = true;
+    mediation.InterstitialReady = true;
+    plugin->LevelDone();
+    plugin->ShowInterstitialAd();
+    EXPECT_EQ(mediation.InterstitialShows, c.showsBeforeTheLevel ? 2 : 1);
+    platform::Destroy(plugin->GetGameObject());
+    Frame();
+  }
+}
+
 TEST_F(AdsPluginTest, CoolDownCountsGameTime) {
   MakeReadyPlugin();
   mediation.InterstitialReady = true;

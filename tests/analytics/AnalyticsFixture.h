@@ -146,8 +146,10 @@ class AnalyticsTest : public ShellTest {
     Settings::Instance().Clear();
   }
 
-  static void LoadSettings(const std::string& analytics) {
-    ASSERT_TRUE(Settings::Instance().LoadFromTexts({{"analytics", analytics}}));
+  static void LoadSettings(const std::string& analytics,
+                           std::vector<std::pair<std::string, std::string>> more = {}) {
+    more.insert(more.begin(), {"analytics", analytics});
+    ASSERT_TRUE(Settings::Instance().LoadFromTexts(more));
   }
 
   // "Analytics" with the controller and its sinks on the children "Events" and "Attribution".
