@@ -10,6 +10,11 @@
 #include "ads/AdMobAdsProvider.h"
 #include "ads/AdsProviderFactory.h"
 #include "ads/ISAdsProvider.h"
+#include "analytics/TenjinAnalytics.h"
+#include "platform/sdk/ads/TestAdNetwork.h"
+#include "platform/store/PrefStore.h"
+#include "platform/store/ScratchDir.h"
+#include "shell/Save.h"
 
 namespace farm {
 namespace {
@@ -330,6 +335,48 @@ TEST_F(AdsPluginTest, ARewardFromAnotherThreadIsPaidOnTheMainThread) {
   Frame();
   EXPECT_EQ(paid, 1);
   EXPECT_TRUE(onMain);
+}
+
+// Over the desktop test network, a full-screen ad pauses the app as on a device: the save is
+// written when it shows, the attribution connects again when it closes, and a reward from the
+// network's worker thread is paid once the game runs again.
+TEST_F(AdsPluginTest, AFullScreenAdPausesAndResumesTheApp) {
+  platform::testing::ScratchDir data;
+  ASSERT_TRUE(platform::PrefStore::Instance().Open(data.Path()));
+  LoadSettings({{"analytics", R"({"attribution": {"apiKey": "TESTKEY0123456789ABCDEFGHIJKLMNO"}})"}});
+  platform::TestAdNetwork network;
+  platform::TestAdNetwork::Config config;
+  config.latency = 0.1;
+  config.rewardThread = true;
+  config.rewardedSeconds = 1;
+  network.SetConfig(config);
+  platform::BannerAdsSdk::SetInstance(&network);
+  platform::MediationAdsSdk::SetInstance(&network);
+  Make("Save")->AddComponent<Save>();
+  GameObject* attribution = Make("Attribution");
+  auto* tenjin = attribution->AddComponent<TenjinAnalytics>();
+  tenjin->Initialize();
+  MakePlugin();
+  RunFor(0.5);
+  ASSERT_TRUE(plugin->RewardedAdIsReady());
+
+  auto& prefs = platform::PrefStore::Instance();
+  prefs.DeleteKey(Save::SAVE_KEY);
+  LogLines log;
+  int paid = 0;
+  plugin->ShowRewardedAd([&paid] { ++paid; });
+  EXPECT_TRUE(prefs.HasKey(Save::SAVE_KEY)) << "the save is written on the pause";
+  EXPECT_FALSE(log.Has("Attribution connect"));
+  RunFor(1.2);
+  EXPECT_TRUE(log.Has("TestAds: reward earned"));
+  EXPECT_EQ(paid, 0) << "paid while the ad covers the game";
+  network.CloseFullScreen();
+  EXPECT_EQ(log.Find("Attribution connect (Android store)").size(), 1u) << "connects on resume";
+  Frame();
+  EXPECT_EQ(paid, 1);
+  platform::Destroy(plugin->GetGameObject());
+  Frame();
+  prefs.DeleteAll();
 }
 
 TEST_F(AdsPluginTest, ARewardOnTheMainThreadIsPaidAtOnce) {
