@@ -22,7 +22,9 @@ void TenjinAnalytics::OnApplicationPause(bool paused) {
 
 void TenjinAnalytics::Connect() {
   if (!Settings::Instance().GetBool("analytics.attribution.connect", true)) {
-    if (!warnedOff_) LogInfo("Analytics: attribution connects are off (analytics.attribution.connect)");
+    if (!warnedOff_) {
+      LogInfo("Analytics: attribution connects are off (analytics.attribution.connect)");
+    }
     warnedOff_ = true;
     return;
   }

@@ -42,7 +42,8 @@ Routine Rate::Click() {
 void Rate::RateApp() {
   std::string link = StorePageLink();
   if (link.empty()) return;
-  ParentalGate::Ask("rate", [link] { Url::Open(link); }, Handle<GameObject>(GetGameObject()));
+  ParentalGate::Ask(
+      "rate", [link] { Url::Open(link); }, Handle<GameObject>(GetGameObject()));
 }
 
 void OpenURL::Describe(Schema<OpenURL>& s) {
@@ -63,7 +64,8 @@ void OpenURL::OpenSite() {
     LogWarning("links.webSiteUrl is not opened: {0}", why);
     return;
   }
-  ParentalGate::Ask("web site", [url] { Url::Open(url); }, Handle<GameObject>(GetGameObject()));
+  ParentalGate::Ask(
+      "web site", [url] { Url::Open(url); }, Handle<GameObject>(GetGameObject()));
 }
 
 }  // namespace farm

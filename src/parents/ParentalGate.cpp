@@ -83,7 +83,9 @@ void ParentalGate::Open(std::string_view what, std::function<void()> onPassed,
   PlaceAnswers();
   open_ = true;
   popElapsed_ = 0;
-  if (GameObject* panel = Panel.Get()) panel->GetTransform().SetLocalScale({PanelPop(0), PanelPop(0), 1});
+  if (GameObject* panel = Panel.Get()) {
+    panel->GetTransform().SetLocalScale({PanelPop(0), PanelPop(0), 1});
+  }
   View->SetActive(true);
   PlayGrownUpSound("OpenMenuSound");
   const std::string right = RightAnswer->Path();
@@ -163,7 +165,9 @@ void ParentalGate::PlaceAnswers() {
     std::swap(order[i - 1], order[j]);
   }
   for (size_t i = 0; i < buttons.size(); ++i) {
-    if (UiRect* rect = buttons[i]->GetComponent<UiRect>()) rect->AnchoredPosition = places_[order[i]];
+    if (UiRect* rect = buttons[i]->GetComponent<UiRect>()) {
+      rect->AnchoredPosition = places_[order[i]];
+    }
   }
 }
 
@@ -174,7 +178,8 @@ std::vector<int> ParentalGate::Choices() const {
     const UiRect* rect = b->GetComponent<UiRect>();
     const GameObject* label = b->Find("Digit");
     const UiText* text = label ? label->GetComponent<UiText>() : nullptr;
-    placed.push_back({rect ? rect->AnchoredPosition.x : 0.0f, text ? std::atoi(text->Text.c_str()) : 0});
+    placed.push_back(
+        {rect ? rect->AnchoredPosition.x : 0.0f, text ? std::atoi(text->Text.c_str()) : 0});
   }
   std::stable_sort(placed.begin(), placed.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });

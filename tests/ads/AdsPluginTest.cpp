@@ -343,7 +343,8 @@ TEST_F(AdsPluginTest, ARewardFromAnotherThreadIsPaidOnTheMainThread) {
 TEST_F(AdsPluginTest, AFullScreenAdPausesAndResumesTheApp) {
   platform::testing::ScratchDir data;
   ASSERT_TRUE(platform::PrefStore::Instance().Open(data.Path()));
-  LoadSettings({{"analytics", R"({"attribution": {"apiKey": "TESTKEY0123456789ABCDEFGHIJKLMNO"}})"}});
+  LoadSettings(
+      {{"analytics", R"({"attribution": {"apiKey": "TESTKEY0123456789ABCDEFGHIJKLMNO"}})"}});
   platform::TestAdNetwork network;
   platform::TestAdNetwork::Config config;
   config.latency = 0.1;

@@ -38,9 +38,11 @@ TEST_F(ISAdsProviderTest, BothNetworksAreToldTheAudienceBeforeTheyStart) {
   };
   const Case cases[] = {
       {"Defaults", "{}", {}},
-      {"Shipped", R"({"childDirected": true, "underAgeOfConsent": true, "maxAdContentRating": "G"})",
+      {"Shipped",
+       R"({"childDirected": true, "underAgeOfConsent": true, "maxAdContentRating": "G"})",
        {}},
-      {"NotForChildren", R"({"childDirected": false, "maxAdContentRating": "PG"})",
+      {"NotForChildren",
+       R"({"childDirected": false, "maxAdContentRating": "PG"})",
        {false, true, platform::AdContentRating::PG}},
   };
   for (const Case& c : cases) {

@@ -36,7 +36,8 @@ TEST_F(AnalyticsTest, TheEventsSdkIsToldTheAudienceFirst) {
   };
   const Case cases[] = {
       {"Defaults", "{}", {}},
-      {"NotForChildren", R"({"childDirected": false, "underAgeOfConsent": false})",
+      {"NotForChildren",
+       R"({"childDirected": false, "underAgeOfConsent": false})",
        {false, false, AdContentRating::G}},
   };
   for (const Case& c : cases) {

@@ -43,8 +43,8 @@ quit
   std::string command = std::string("\"") + farm + "\" --headless --assets \"" + assets +
                         "\" --scene \"" + assets + "/scenes/analytics/play.json\" --data-dir \"" +
                         dir.Path() + "/data\" --trace \"" + dir.Path() +
-                        "/trace.jsonl\" --set parents.gate=false --script \"" + script + "\" > \"" + dir.Path() +
-                        "/out.txt\" 2>&1";
+                        "/trace.jsonl\" --set parents.gate=false --script \"" + script + "\" > \"" +
+                        dir.Path() + "/out.txt\" 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
   std::vector<std::string> urls, clips, attribution;

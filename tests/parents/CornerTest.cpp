@@ -190,7 +190,8 @@ TEST_F(CornerTest, TheTitleButtonFindsTheCornerOrSaysThereIsNone) {
     LogLines log;
     button->Open();
     EXPECT_FALSE(gate->IsOpen());
-    EXPECT_TRUE(log.Has("CornerButton: there is no parents' corner in the scene", LogLevel::Warning));
+    EXPECT_TRUE(
+        log.Has("CornerButton: there is no parents' corner in the scene", LogLevel::Warning));
   }
   ParentsCorner* corner = MakeCorner();
   button->Open();

@@ -33,7 +33,8 @@ class GateTest : public ShellTest {
 
   // Asks for a way out that counts how often it ran.
   void Ask(Handle<GameObject> requester = {}) {
-    ParentalGate::Ask("test", [this] { ++ran; }, requester);
+    ParentalGate::Ask(
+        "test", [this] { ++ran; }, requester);
   }
   GameObject* View() { return gate->View.Get(); }
   // The answer keys' x positions, Right first.
@@ -204,8 +205,8 @@ TEST_F(GateTest, TheOpeningNamesTheRightKeysPath) {
   gate->OnWrongAnswer();
   Trace::Close();
   const std::string right = "Gate/View/Panel/Answers/Right";
-  EXPECT_TRUE(log.Has("Grown-up's gate (test): open, " + std::to_string(gate->FirstTerm()) +
-                      " + " + std::to_string(gate->SecondTerm()) + "; the answer " +
+  EXPECT_TRUE(log.Has("Grown-up's gate (test): open, " + std::to_string(gate->FirstTerm()) + " + " +
+                      std::to_string(gate->SecondTerm()) + "; the answer " +
                       std::to_string(gate->Answer()) + " is " + right));
   std::vector<nlohmann::json> lines;
   std::ifstream in(path);

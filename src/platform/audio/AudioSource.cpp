@@ -64,12 +64,9 @@ bool AudioSource::Play(std::shared_ptr<AudioClip> clip) {
     playing_ = true;
   }
   if (!playing_) return false;
-  nlohmann::json fields = {{"channel", channel_},
-                           {"clip", clip_->Name()},
-                           {"folder", clip_->Folder()},
-                           {"channelKind", AudioKindName(Kind)},
-                           {"loop", loopingNow_},
-                           {"source", Owner().Path()}};
+  nlohmann::json fields = {{"channel", channel_},       {"clip", clip_->Name()},
+                           {"folder", clip_->Folder()}, {"channelKind", AudioKindName(Kind)},
+                           {"loop", loopingNow_},       {"source", Owner().Path()}};
   if (sys.IsMuted(Kind)) fields["muted"] = true;
   Trace::Write("sound", std::move(fields));
   LogDebug("Sound \"{0}\" on channel {1} ({2})", clip_->Name(), channel_, AudioKindName(Kind));

@@ -65,9 +65,8 @@ Audience Audience::FromSettings() {
     if (v->is_string() && ParseAdContentRating(v->get<std::string>(), rating)) {
       a.MaxAdContentRating = rating;
     } else {
-      LogWarning(
-          "Setting audience.maxAdContentRating: {0} is not one of G, PG, T, MA; using {1}",
-          Printable(v->dump()), AdContentRatingName(a.MaxAdContentRating));
+      LogWarning("Setting audience.maxAdContentRating: {0} is not one of G, PG, T, MA; using {1}",
+                 Printable(v->dump()), AdContentRatingName(a.MaxAdContentRating));
     }
   }
   return a;

@@ -23,17 +23,18 @@ TEST_F(AudienceTest, SettingsGiveTheAudienceAndBadValuesKeepTheChildSafeDefaults
     const char* name;
     const char* settings;  // audience.json
     Audience expected;
-    const char* warning;   // part of a warning, or empty
+    const char* warning;  // part of a warning, or empty
   };
   const Audience children{};
   const std::vector<Case> cases = {
       {"NoSettings", "{}", children, ""},
       {"TheShippedValues",
-       R"({"childDirected": true, "underAgeOfConsent": true, "maxAdContentRating": "G"})",
-       children, ""},
+       R"({"childDirected": true, "underAgeOfConsent": true, "maxAdContentRating": "G"})", children,
+       ""},
       {"NotForChildren",
        R"({"childDirected": false, "underAgeOfConsent": false, "maxAdContentRating": "t"})",
-       {false, false, AdContentRating::T}, ""},
+       {false, false, AdContentRating::T},
+       ""},
       {"ARatingOnly", R"({"maxAdContentRating": "PG"})", {true, true, AdContentRating::PG}, ""},
       {"AnUnknownRating", R"({"maxAdContentRating": "X"})", children,
        "audience.maxAdContentRating: \"X\" is not one of G, PG, T, MA; using G"},
@@ -62,14 +63,16 @@ TEST_F(AudienceTest, NoAdvertisingIdWhileChildDirected) {
     bool advertisingId;
   };
   const std::vector<Case> cases = {
-      {{}, "child-directed, under the age of consent, ads rated G at most, no advertising id",
+      {{},
+       "child-directed, under the age of consent, ads rated G at most, no advertising id",
        false},
       {{false, true, AdContentRating::PG},
        "not child-directed, under the age of consent, ads rated PG at most, advertising id "
        "allowed",
        true},
       {{true, false, AdContentRating::MA},
-       "child-directed, of the age of consent, ads rated MA at most, no advertising id", false},
+       "child-directed, of the age of consent, ads rated MA at most, no advertising id",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -18,9 +18,9 @@
 #include "platform/core/Trace.h"
 #include "platform/render/Camera.h"
 #include "platform/sdk/ads/TestAdViews.h"
+#include "platform/store/ScratchDir.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiRect.h"
-#include "platform/store/ScratchDir.h"
 #include "support/LogRecorder.h"
 
 namespace platform {
@@ -323,7 +323,8 @@ TEST_F(TestAdNetworkTest, AFullScreenAdPausesTheAppUntilItCloses) {
     MainThread::Enqueue([&ran] { ran.push_back("queued"); });
     RunFor(2.1);
     EXPECT_TRUE(ran.empty()) << "nothing of the queue runs under the ad";
-    PressClose(c.rewarded ? TestAdNetwork::RewardedClosePath : TestAdNetwork::InterstitialClosePath);
+    PressClose(c.rewarded ? TestAdNetwork::RewardedClosePath
+                          : TestAdNetwork::InterstitialClosePath);
     EXPECT_EQ(probe->notices, (std::vector<bool>{true, false}));
     EXPECT_TRUE(log.Has("TestAds: the app resumes"));
     EXPECT_FALSE(MainThread::IsHeld());
