@@ -4,6 +4,7 @@
 
 #include "ads/AdsProviderFactory.h"
 #include "platform/app/Network.h"
+#include "platform/app/Settings.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/Trace.h"
 #include "shell/GameManager.h"
@@ -22,6 +23,7 @@ void AdsPlugin::Describe(Schema<AdsPlugin>& s) {
       .Method("ShowBannerAd", &Self::ShowBannerAd)
       .Method("HideBannerAd", &Self::HideBannerAd)
       .Method("ShowInterstitialAd", &Self::ShowInterstitialAd)
+      .Method("LevelDone", &Self::LevelDone)
       .Method("Disable", &Self::Disable);
 }
 
@@ -54,6 +56,11 @@ void AdsPlugin::HideBannerAd() {
 void AdsPlugin::ShowInterstitialAd() {
   LogInfo("ShowInter");
   CheckInternet();
+  if (!levelDone_ &&
+      platform::Settings::Instance().GetBool("ads.interstitialAfterFirstLevel", false)) {
+    LogInfo("No interstitial before the first level is done");
+    return;
+  }
   if (Initialized() && showInter) adsProvider->ShowInterstitialAd();
 }
 

@@ -31,7 +31,12 @@ class AdsPlugin : public Singleton<AdsPlugin> {
 
   void ShowBannerAd();
   void HideBannerAd();
+  // With the setting ads.interstitialAfterFirstLevel on, none shows before the first level of
+  // the run is done (see LevelDone).
   void ShowInterstitialAd();
+  // A level of this run is done (the scene holder calls it before its interstitial).
+  void LevelDone() { levelDone_ = true; }
+  bool LevelDoneThisRun() const { return levelDone_; }
   // `listener` pays the reward; it runs on the main thread, and only for the latest request.
   void ShowRewardedAd(std::function<void()> listener);
   bool RewardedAdIsReady() const;
@@ -66,6 +71,7 @@ class AdsPlugin : public Singleton<AdsPlugin> {
   Routine WatchNotice();
 
   bool offlineBlock_ = false;
+  bool levelDone_ = false;
   std::vector<NoticeRun> noticeRuns_;
   RoutineHandle noticeWatch_;
 };

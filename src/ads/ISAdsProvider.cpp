@@ -52,17 +52,21 @@ std::vector<std::string> ISAdsProvider::BannerIds() {
 
 void ISAdsProvider::Initialize() {
   std::weak_ptr<bool> alive = alive_;
+  // Both networks learn who the ads are for before they start.
+  const platform::Audience audience = platform::Audience::FromSettings();
   if (!InitializationCheck::ISInit) {
     MediationAdsSdk& sdk = *mediation_;
     listeners_.push_back(sdk.AddInitializationCompletedListener([this, alive] {
       if (!alive.expired()) OnMediationInitialized();
     }));
+    sdk.SetAudienceMetaData(audience);
     sdk.Init(AdMobAdsProviderSettings::AppKey(), {platform::MediationAdUnit::Interstitial});
     init = true;
   }
   if (!InitializationCheck::AdMobInit) {
     bannerAdViews.reset();
     currentBannerPriority = NONE_BANNER_PRIORITY;
+    BannerAdsSdk::Instance().SetRequestConfiguration(audience);
     BannerAdsSdk::Instance().Initialize([this, alive] {
       if (!alive.expired()) OnBannersInitialized();
     });

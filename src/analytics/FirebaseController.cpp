@@ -14,6 +14,7 @@ void FirebaseController::Describe(Schema<FirebaseController>& s) {
 void FirebaseController::Start() {
   const Settings& settings = Settings::Instance();
   EventsSdk& sdk = EventsSdk::Instance();
+  sdk.SetAudience(platform::Audience::FromSettings());
   sdk.Configure({settings.GetString("analytics.events.projectId"),
                  settings.GetString("analytics.events.appId"),
                  settings.GetString("analytics.events.apiKey")});

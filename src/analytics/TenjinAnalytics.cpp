@@ -21,6 +21,13 @@ void TenjinAnalytics::OnApplicationPause(bool paused) {
 }
 
 void TenjinAnalytics::Connect() {
+  if (!Settings::Instance().GetBool("analytics.attribution.connect", true)) {
+    if (!warnedOff_) {
+      LogInfo("Analytics: attribution connects are off (analytics.attribution.connect)");
+    }
+    warnedOff_ = true;
+    return;
+  }
   std::string key = Settings::Instance().GetString("analytics.attribution.apiKey");
   if (key.empty()) {
     if (!warnedNoKey_) LogWarning("Analytics: analytics.attribution.apiKey is not set; no connect");
@@ -29,6 +36,7 @@ void TenjinAnalytics::Connect() {
   }
   AttributionClient& client = AttributionSdk::Instance().GetInstance(key);
   client.SetAppStoreType(AppStoreType::Android);
+  client.SetAudience(Audience::FromSettings());
   client.Connect();
 }
 

@@ -4,7 +4,8 @@
 namespace farm {
 
 // The sink over the attribution SDK: connects at start and on every return from the background
-// (install and session tracking); it sends no events.
+// (install and session tracking); it sends no events. Each connect first tells the SDK the
+// audience (audience.*). The setting analytics.attribution.connect false stops every connect.
 class TenjinAnalytics : public AnalyticsEvents {
  public:
   bool ready = false;
@@ -19,9 +20,11 @@ class TenjinAnalytics : public AnalyticsEvents {
   static void Describe(Schema<TenjinAnalytics>& s);
 
  private:
-  // With the key of the setting analytics.attribution.apiKey; none without a key.
+  // With the key of the setting analytics.attribution.apiKey; none without a key or while
+  // connects are off.
   void Connect();
   bool warnedNoKey_ = false;
+  bool warnedOff_ = false;
 };
 
 }  // namespace farm

@@ -175,6 +175,11 @@ std::shared_ptr<const AdData> Crossp::GetRandomAvailableAd() {
   return ad;
 }
 
+bool Crossp::CanOpen(const AdData& availableAd) {
+  const std::string& url = availableAd.Ad().url;
+  return IsOpenableLink(url) && Url::IsAllowed(url);
+}
+
 void Crossp::OpenAdUrl(const AdData* availableAd) {
   if (!availableAd) return;
   const AdDto& ad = availableAd->Ad();

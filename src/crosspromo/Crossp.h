@@ -52,7 +52,10 @@ class Crossp : public Component {
   // available") when there is none.
   std::shared_ptr<const AdData> GetRandomAvailableAd();
   // Opens the ad's link (http, https or market only) and reports the click. Nothing for null.
+  // The game's taps reach it through the grown-up's gate (the sticker's click).
   void OpenAdUrl(const AdData* availableAd);
+  // Whether OpenAdUrl would open the ad's link.
+  static bool CanOpen(const AdData& availableAd);
   // The picture of an Image ad as a new texture; null (logged) when it cannot be decoded or no
   // renderer exists. Throws std::invalid_argument("Incorrect AvailableAd FileType.") for a
   // Video ad.

@@ -4,6 +4,7 @@
 
 #include "crosspromo/Crossp.h"
 #include "framework/BaseSceneManager.h"
+#include "parents/ParentalGate.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/UiRect.h"
@@ -87,7 +88,20 @@ void CrosspSticker::Play() {
 void CrosspSticker::OnStickerClick() {
   Crossp* client = crossp.Get();
   if (!client || !currentAd) return;
-  client->OpenAdUrl(currentAd.get());
+  // A link that cannot open needs no grown-up: the client says why.
+  if (!Crossp::CanOpen(*currentAd)) {
+    client->OpenAdUrl(currentAd.get());
+    return;
+  }
+  // Out of the game only through the grown-up's gate; it closes when the card goes.
+  Handle<Crossp> target = crossp;
+  std::shared_ptr<const AdData> ad = currentAd;
+  ParentalGate::Ask(
+      "sticker",
+      [target, ad] {
+        if (Crossp* c = target.Get()) c->OpenAdUrl(ad.get());
+      },
+      visual);
 }
 
 void CrosspSticker::Update() {

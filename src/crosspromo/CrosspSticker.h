@@ -39,7 +39,8 @@ class CrosspSticker : public Component, public ILevelEndSticker {
   void Show() override;
   void Play() override;
   void Hide() override;
-  // Bound to the card's button: opens the link of the ad shown and reports the click.
+  // Bound to the card's button: asks the grown-up's gate, then opens the link of the ad shown
+  // and reports the click (one report per gate passed).
   void OnStickerClick();
 
   void Update() override;

@@ -1,6 +1,7 @@
 #include "links/Rate.h"
 
 #include "links/StoreLink.h"
+#include "parents/ParentalGate.h"
 #include "platform/app/Settings.h"
 #include "platform/app/Url.h"
 #include "shell/GameManager.h"
@@ -40,7 +41,9 @@ Routine Rate::Click() {
 
 void Rate::RateApp() {
   std::string link = StorePageLink();
-  if (!link.empty()) Url::Open(link);
+  if (link.empty()) return;
+  ParentalGate::Ask(
+      "rate", [link] { Url::Open(link); }, Handle<GameObject>(GetGameObject()));
 }
 
 void OpenURL::Describe(Schema<OpenURL>& s) {
@@ -55,7 +58,14 @@ void OpenURL::Open() {
 
 void OpenURL::OpenSite() {
   std::string url = platform::Settings::Instance().GetString("links.webSiteUrl");
-  if (!url.empty()) Url::Open(url);
+  if (url.empty()) return;
+  std::string why;
+  if (!Url::IsAllowed(url, &why)) {
+    LogWarning("links.webSiteUrl is not opened: {0}", why);
+    return;
+  }
+  ParentalGate::Ask(
+      "web site", [url] { Url::Open(url); }, Handle<GameObject>(GetGameObject()));
 }
 
 }  // namespace farm

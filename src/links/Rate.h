@@ -9,7 +9,8 @@ class Rate : public Component {
   // Bound to the button: "RateButton", the press feedback, then the store page. Ignored while
   // input is blocked.
   void RateUs();
-  // Opens the store page (links.applicationId): the store app on Android, its web page elsewhere.
+  // Opens the store page (links.applicationId) through the grown-up's gate: the store app on
+  // Android, its web page elsewhere.
   void RateApp();
 
   static void Describe(Schema<Rate>& s);
@@ -23,7 +24,8 @@ class OpenURL : public Component {
  public:
   // Bound to the button. Ignored while input is blocked.
   void Open();
-  // Opens links.webSiteUrl when it is set; bound to nothing by default.
+  // Opens links.webSiteUrl through the grown-up's gate when it is set; bound to nothing by
+  // default.
   void OpenSite();
 
   static void Describe(Schema<OpenURL>& s);

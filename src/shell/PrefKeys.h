@@ -12,11 +12,15 @@ namespace farm {
 //   absent "Shop_<type>_<identifier>"  int     1 = a permanent shop item is bought
 //   "shop_notifications_state"  int     non-zero = shop notifications enabled
 //   "shop_tutorial_state"       int     non-zero = the shop tutorial's first reward is paid
+//   "music_off"                 int     non-zero = the parents' corner turned the music off
+//   "sounds_off"                int     non-zero = the parents' corner turned the sounds off
 struct PrefKeys {
   static constexpr const char* Save = "Save";
   static constexpr const char* Coins = "Coins";
   static constexpr const char* ShopNotificationsState = "shop_notifications_state";
   static constexpr const char* ShopTutorialState = "shop_tutorial_state";
+  static constexpr const char* MusicOff = "music_off";
+  static constexpr const char* SoundsOff = "sounds_off";
 
   // The slot's own name ("Fence").
   static std::string FarmItem(FarmItemType slot);

@@ -240,6 +240,7 @@ void SceneHolder::BackToHub() {
 }
 
 void SceneHolder::LevelDone() {
+  if (AdsPlugin* ads = AdsPlugin::InstanceIfAny()) ads->LevelDone();
   ShowInterstitial();
   GameManager::BlockInput();
   StartFade([this] {

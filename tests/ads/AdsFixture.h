@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,6 +71,14 @@ class FakeBannerSdk : public platform::BannerAdsSdk {
  public:
   int Initializations = 0;
   std::function<void()> OnInitialized;
+  // What the request configuration was, and how many initializations came before it.
+  std::optional<platform::Audience> Audience;
+  int InitializationsBeforeAudience = -1;
+
+  void SetRequestConfiguration(const platform::Audience& a) override {
+    Audience = a;
+    InitializationsBeforeAudience = Initializations;
+  }
   // Every view made, in order, by ad unit; live views only in `live`.
   std::vector<std::string> Created;
   std::vector<FakeBannerView*> live;
@@ -116,6 +125,13 @@ inline FakeBannerView::~FakeBannerView() { std::erase(sdk_->live, this); }
 class FakeMediationSdk : public platform::MediationAdsSdk {
  public:
   std::vector<std::string> InitKeys;
+  std::optional<platform::Audience> Audience;
+  size_t InitsBeforeAudience = 0;
+
+  void SetAudienceMetaData(const platform::Audience& a) override {
+    Audience = a;
+    InitsBeforeAudience = InitKeys.size();
+  }
   bool InterstitialReady = false;
   bool RewardedAvailable = false;
   int InterstitialLoads = 0;
@@ -200,6 +216,7 @@ class FakeEventsSdk : public platform::EventsSdk {
     std::vector<platform::EventParameter> parameters;
   };
   std::vector<Sent> Events;
+  void SetAudience(const platform::Audience&) override {}
   void Configure(const platform::EventsSdkOptions&) override {}
   void CheckAndFixDependencies(std::function<void(platform::DependencyStatus)> done) override {
     done(platform::DependencyStatus::Available);
@@ -241,12 +258,7 @@ class AdsTest : public ::testing::Test {
     AdsPlugin::currentTimerInter = 0;
     AdsPlugin::showInter = true;
     platform::Network::SetOffline(false);
-    std::string error;
-    EXPECT_TRUE(platform::Settings::Instance().LoadFromTexts(
-        {{"ads", std::string(R"({"appKey": "0a1b2c3d4", "banners": {"low": ")") + kLow +
-                     R"(", "medium": ")" + kMedium + R"(", "high": ")" + kHigh + R"("}})"}},
-        &error))
-        << error;
+    LoadSettings();
     platform::BannerAdsSdk::SetInstance(&banners);
     platform::MediationAdsSdk::SetInstance(&mediation);
     platform::EventsSdk::SetInstance(&events);
@@ -272,6 +284,17 @@ class AdsTest : public ::testing::Test {
     AdsPlugin::currentTimerInter = 0;
     AdsPlugin::showInter = true;
     Time::Reset();
+  }
+
+  // The ads settings (an app key, three banner units) and any other settings files.
+  static void LoadSettings(std::vector<std::pair<std::string, std::string>> more = {},
+                           const std::string& adsExtra = "") {
+    more.insert(more.begin(),
+                {"ads", std::string(R"({"appKey": "0a1b2c3d4", "banners": {"low": ")") + kLow +
+                            R"(", "medium": ")" + kMedium + R"(", "high": ")" + kHigh + "\"}" +
+                            adsExtra + "}"});
+    std::string error;
+    EXPECT_TRUE(platform::Settings::Instance().LoadFromTexts(more, &error)) << error;
   }
 
   GameObject* Make(const std::string& name, GameObject* parent = nullptr, bool active = true) {

@@ -10,6 +10,11 @@
 #include "ads/AdMobAdsProvider.h"
 #include "ads/AdsProviderFactory.h"
 #include "ads/ISAdsProvider.h"
+#include "analytics/TenjinAnalytics.h"
+#include "platform/sdk/ads/TestAdNetwork.h"
+#include "platform/store/PrefStore.h"
+#include "platform/store/ScratchDir.h"
+#include "shell/Save.h"
 
 namespace farm {
 namespace {
@@ -129,6 +134,43 @@ INSTANTIATE_TEST_SUITE_P(
         CoolDownCase{"IgnoredRequestIsNotRemembered",
                      {{0, true, true}, {10, true, false}, {31, true, true}, {40, true, false}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// With ads.interstitialAfterFirstLevel, the child plays a whole level before the first
+// interstitial; without it (the default) the first request may show one at once.
+TEST_F(AdsPluginTest, TheFirstLevelCanComeBeforeAnyInterstitial) {
+  struct Case {
+    const char* name;
+    const char* setting;
+    bool showsBeforeTheLevel;
+  };
+  const Case cases[] = {
+      {"ByDefault", "", true},
+      {"Off", R"(, "interstitialAfterFirstLevel": false)", true},
+      {"On", R"(, "interstitialAfterFirstLevel": true)", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadSettings({}, c.setting);
+    InitializationCheck::ResetForTests();
+    AdsPlugin::showInter = true;
+    MakeReadyPlugin();
+    mediation.InterstitialReady = true;
+    mediation.InterstitialShows = 0;
+    LogLines log;
+    plugin->ShowInterstitialAd();  // Play, before any level
+    EXPECT_EQ(mediation.InterstitialShows, c.showsBeforeTheLevel ? 1 : 0);
+    EXPECT_EQ(log.Has("No interstitial before the first level is done"), !c.showsBeforeTheLevel);
+    EXPECT_TRUE(log.Has("ShowInter"));
+    // The level end: its interstitial may show (the cool-down allowing).
+    AdsPlugin::showInter = true;
+    mediation.InterstitialReady = true;
+    plugin->LevelDone();
+    plugin->ShowInterstitialAd();
+    EXPECT_EQ(mediation.InterstitialShows, c.showsBeforeTheLevel ? 2 : 1);
+    platform::Destroy(plugin->GetGameObject());
+    Frame();
+  }
+}
 
 TEST_F(AdsPluginTest, CoolDownCountsGameTime) {
   MakeReadyPlugin();
@@ -293,6 +335,49 @@ TEST_F(AdsPluginTest, ARewardFromAnotherThreadIsPaidOnTheMainThread) {
   Frame();
   EXPECT_EQ(paid, 1);
   EXPECT_TRUE(onMain);
+}
+
+// Over the desktop test network, a full-screen ad pauses the app as on a device: the save is
+// written when it shows, the attribution connects again when it closes, and a reward from the
+// network's worker thread is paid once the game runs again.
+TEST_F(AdsPluginTest, AFullScreenAdPausesAndResumesTheApp) {
+  platform::testing::ScratchDir data;
+  ASSERT_TRUE(platform::PrefStore::Instance().Open(data.Path()));
+  LoadSettings(
+      {{"analytics", R"({"attribution": {"apiKey": "TESTKEY0123456789ABCDEFGHIJKLMNO"}})"}});
+  platform::TestAdNetwork network;
+  platform::TestAdNetwork::Config config;
+  config.latency = 0.1;
+  config.rewardThread = true;
+  config.rewardedSeconds = 1;
+  network.SetConfig(config);
+  platform::BannerAdsSdk::SetInstance(&network);
+  platform::MediationAdsSdk::SetInstance(&network);
+  Make("Save")->AddComponent<Save>();
+  GameObject* attribution = Make("Attribution");
+  auto* tenjin = attribution->AddComponent<TenjinAnalytics>();
+  tenjin->Initialize();
+  MakePlugin();
+  RunFor(0.5);
+  ASSERT_TRUE(plugin->RewardedAdIsReady());
+
+  auto& prefs = platform::PrefStore::Instance();
+  prefs.DeleteKey(Save::SAVE_KEY);
+  LogLines log;
+  int paid = 0;
+  plugin->ShowRewardedAd([&paid] { ++paid; });
+  EXPECT_TRUE(prefs.HasKey(Save::SAVE_KEY)) << "the save is written on the pause";
+  EXPECT_FALSE(log.Has("Attribution connect"));
+  RunFor(1.2);
+  EXPECT_TRUE(log.Has("TestAds: reward earned"));
+  EXPECT_EQ(paid, 0) << "paid while the ad covers the game";
+  network.CloseFullScreen();
+  EXPECT_EQ(log.Find("Attribution connect (Android store)").size(), 1u) << "connects on resume";
+  Frame();
+  EXPECT_EQ(paid, 1);
+  platform::Destroy(plugin->GetGameObject());
+  Frame();
+  prefs.DeleteAll();
 }
 
 TEST_F(AdsPluginTest, ARewardOnTheMainThreadIsPaidAtOnce) {

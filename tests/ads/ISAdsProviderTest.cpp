@@ -27,6 +27,43 @@ class ISAdsProviderTest : public AdsTest {
 
 const char* const kIds[] = {kLow, kMedium, kHigh};
 
+// --- audience ---
+
+// Both networks hear who the ads are for before they start (child-directed by default).
+TEST_F(ISAdsProviderTest, BothNetworksAreToldTheAudienceBeforeTheyStart) {
+  struct Case {
+    const char* name;
+    const char* settings;
+    platform::Audience expected;
+  };
+  const Case cases[] = {
+      {"Defaults", "{}", {}},
+      {"Shipped",
+       R"({"childDirected": true, "underAgeOfConsent": true, "maxAdContentRating": "G"})",
+       {}},
+      {"NotForChildren",
+       R"({"childDirected": false, "maxAdContentRating": "PG"})",
+       {false, true, platform::AdContentRating::PG}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InitializationCheck::ResetForTests();
+    LoadSettings({{"audience", c.settings}});
+    mediation.InitKeys.clear();
+    banners.Initializations = 0;
+    MakePlugin();
+    Frame();
+    ASSERT_EQ(mediation.InitKeys.size(), 1u);
+    ASSERT_EQ(banners.Initializations, 1);
+    EXPECT_EQ(mediation.Audience, c.expected);
+    EXPECT_EQ(banners.Audience, c.expected);
+    EXPECT_EQ(mediation.InitsBeforeAudience, 0u) << "told after it started";
+    EXPECT_EQ(banners.InitializationsBeforeAudience, 0) << "told after it started";
+    platform::Destroy(plugin->GetGameObject());
+    Frame();
+  }
+}
+
 // --- banners ---
 
 TEST_F(ISAdsProviderTest, BannerViewsAreMadeLowToHighOnceTheBannerSdkIsReady) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,9 +32,17 @@ class FakeEventsSdk : public EventsSdk {
     std::vector<EventParameter> parameters;
   };
 
-  void Configure(const EventsSdkOptions& o) override { options = o; }
+  void SetAudience(const Audience& a) override {
+    audience = a;
+    calls.push_back("SetAudience");
+  }
+  void Configure(const EventsSdkOptions& o) override {
+    options = o;
+    calls.push_back("Configure");
+  }
   void CheckAndFixDependencies(std::function<void(DependencyStatus)> done) override {
     std::lock_guard lock(mutex_);
+    calls.push_back("CheckAndFixDependencies");
     pending_ = std::move(done);
   }
   void LogEvent(const std::string& name) override {
@@ -75,6 +84,9 @@ class FakeEventsSdk : public EventsSdk {
   }
 
   EventsSdkOptions options;
+  std::optional<Audience> audience;
+  // The set-up calls, in order.
+  std::vector<std::string> calls;
 
  private:
   std::mutex mutex_;
@@ -88,8 +100,15 @@ class FakeAttributionSdk : public AttributionSdk {
   class Client : public AttributionClient {
    public:
     void SetAppStoreType(AppStoreType type) override { store = type; }
-    void Connect() override { ++connects; }
+    void SetAudience(const Audience& a) override { audience = a; }
+    void Connect() override {
+      ++connects;
+      audienceAtConnect.push_back(audience);
+    }
     AppStoreType store = AppStoreType::Unspecified;
+    std::optional<Audience> audience;
+    // What the client had been told at each connect.
+    std::vector<std::optional<Audience>> audienceAtConnect;
     int connects = 0;
   };
   AttributionClient& GetInstance(const std::string& apiKey) override {
@@ -127,8 +146,10 @@ class AnalyticsTest : public ShellTest {
     Settings::Instance().Clear();
   }
 
-  static void LoadSettings(const std::string& analytics) {
-    ASSERT_TRUE(Settings::Instance().LoadFromTexts({{"analytics", analytics}}));
+  static void LoadSettings(const std::string& analytics,
+                           std::vector<std::pair<std::string, std::string>> more = {}) {
+    more.insert(more.begin(), {"analytics", analytics});
+    ASSERT_TRUE(Settings::Instance().LoadFromTexts(more));
   }
 
   // "Analytics" with the controller and its sinks on the children "Events" and "Attribution".

@@ -179,5 +179,32 @@ TEST_F(LocalSdkTest, AttributionConnectNamesTheStoreAndNeverTheKey) {
   }
 }
 
+// Both stand-ins write what they are told about the audience to the log and the trace.
+TEST_F(LocalSdkTest, TheAudienceGivenIsLoggedAndTraced) {
+  std::string trace = data_.Path() + "/trace.jsonl";
+  ASSERT_TRUE(Trace::Open(trace));
+  LogLines log;
+  const Audience children;
+  sdk_.SetAudience(children);
+  LocalAttributionSdk attribution;
+  attribution.GetInstance("KEY").SetAudience(Audience{false, false, AdContentRating::T});
+  Trace::Close();
+  EXPECT_TRUE(log.Has("Analytics: events SDK audience: " + children.Describe()));
+  EXPECT_TRUE(log.Has("Analytics: attribution SDK audience: not child-directed"));
+  std::vector<json> lines;
+  for (auto& l : Lines(ReadAll(trace))) {
+    json j = json::parse(l);
+    if (j.value("kind", "") == "audience") lines.push_back(j);
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["sdk"], "events");
+  EXPECT_EQ(lines[0]["childDirected"], true);
+  EXPECT_EQ(lines[0]["underAgeOfConsent"], true);
+  EXPECT_EQ(lines[0]["maxAdContentRating"], "G");
+  EXPECT_EQ(lines[0]["advertisingId"], false);
+  EXPECT_EQ(lines[1]["sdk"], "attribution");
+  EXPECT_EQ(lines[1]["advertisingId"], true);
+}
+
 }  // namespace
 }  // namespace farm

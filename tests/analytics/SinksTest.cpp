@@ -27,6 +27,34 @@ TEST_F(AnalyticsTest, EventsSinkIsReadyOnlyAfterTheCheckSucceeds) {
   EXPECT_EQ(events_.Names(), (std::vector<std::string>{"load_inter"}));
 }
 
+// The events SDK hears who the users are before it is configured or checked.
+TEST_F(AnalyticsTest, TheEventsSdkIsToldTheAudienceFirst) {
+  struct Case {
+    const char* name;
+    const char* settings;
+    Audience expected;
+  };
+  const Case cases[] = {
+      {"Defaults", "{}", {}},
+      {"NotForChildren",
+       R"({"childDirected": false, "underAgeOfConsent": false})",
+       {false, false, AdContentRating::G}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadSettings(R"({"events": {"projectId": "p", "appId": "a", "apiKey": "k"}})",
+                 {{"audience", c.settings}});
+    events_.calls.clear();
+    AnalyticsController* controller = MakeController(false, c.name);
+    EXPECT_EQ(events_.calls,
+              (std::vector<std::string>{"SetAudience", "Configure", "CheckAndFixDependencies"}));
+    EXPECT_EQ(events_.audience, c.expected);
+    events_.Complete(DependencyStatus::Available);
+    platform::Destroy(&controller->Owner());
+    Frame();
+  }
+}
+
 TEST_F(AnalyticsTest, AFailedCheckIsLoggedAndLeavesTheSinkOff) {
   for (auto status : {DependencyStatus::UnavailableMissing, DependencyStatus::UnavailableOther}) {
     std::string name = DependencyStatusName(status);
@@ -102,6 +130,32 @@ TEST_F(AnalyticsTest, AttributionConnectsAtStartAndOnEveryReturnFromTheBackgroun
   scene().SendApplicationPause(true);
   scene().SendApplicationPause(false);
   EXPECT_EQ(attribution_.Connects(), 3);
+}
+
+TEST_F(AnalyticsTest, EveryAttributionConnectIsToldTheAudienceFirst) {
+  LoadSettings(std::string(R"({"attribution": {"apiKey": ")") + kAttributionKey + R"("}})",
+               {{"audience", R"({"maxAdContentRating": "PG"})"}});
+  MakeController();
+  scene().SendApplicationPause(true);
+  scene().SendApplicationPause(false);
+  const Audience expected{true, true, AdContentRating::PG};
+  const auto& seen = attribution_.clients[kAttributionKey].audienceAtConnect;
+  ASSERT_EQ(seen.size(), 2u);
+  for (const auto& audience : seen) EXPECT_EQ(audience, expected);
+  EXPECT_FALSE(expected.AdvertisingIdAllowed());
+}
+
+TEST_F(AnalyticsTest, ASettingStopsEveryAttributionConnect) {
+  LoadSettings(std::string(R"({"attribution": {"apiKey": ")") + kAttributionKey +
+               R"(", "connect": false}})");
+  LogLines log;
+  MakeController();
+  scene().SendApplicationPause(true);
+  scene().SendApplicationPause(false);
+  EXPECT_EQ(attribution_.Connects(), 0);
+  EXPECT_TRUE(attribution_.keys.empty());
+  EXPECT_TRUE(attributionSink_->Ready()) << "it still takes part, sending nothing";
+  EXPECT_EQ(log.Find("attribution connects are off").size(), 1u);
 }
 
 TEST_F(AnalyticsTest, AttributionTakesNoEvents) {

@@ -2,6 +2,7 @@
 
 #include "links/Rate.h"
 #include "links/StoreLink.h"
+#include "parents/GateFixture.h"
 #include "platform/app/Settings.h"
 #include "platform/app/Url.h"
 #include "platform/core/SceneLoader.h"
@@ -59,7 +60,8 @@ class LinksTest : public ShellTest {
     ASSERT_TRUE(
         Settings::Instance().LoadFromTexts({{"links", R"({"applicationId": "com.example.farm",
                        "storeWebUrl": "https://store.example/details?id=",
-                       "webSiteUrl": ""})"}}));
+                       "webSiteUrl": ""})"},
+                                            {"parents", R"({"gate": true})"}}));
     Url::SetOpenHook([this](const std::string& url) { opened.push_back(url); });
     WriteClips("Ui", {"RateButton", "WebSiteButton"});
     GoLive();
@@ -67,6 +69,7 @@ class LinksTest : public ShellTest {
     GameObject* g = Make("GameManager", nullptr, false);
     g->AddComponent<GameManager>()->SoundManagerRef = Handle<SoundManager>(sounds);
     g->SetActive(true);
+    gate = testing::MakeGate(scene());
   }
   void TearDown() override {
     Url::SetOpenHook(nullptr);
@@ -85,32 +88,95 @@ class LinksTest : public ShellTest {
   static Vector3 Scale(Component* c) { return c->GetTransform().LocalScale(); }
 
   SoundManager* sounds = nullptr;
+  ParentalGate* gate = nullptr;
   std::vector<std::string> opened;
 };
 
-TEST_F(LinksTest, RateUsPressesThenOpensTheStorePage) {
+const char* const kStorePage = "https://store.example/details?id=com.example.farm";
+
+TEST_F(LinksTest, RateUsPressesThenAsksAGrownUpBeforeTheStorePage) {
   Rate* rate = MakeButton<Rate>("RateButton");
   rate->RateUs();
   EXPECT_EQ(UiSound(), "RateButton");
   EXPECT_EQ(Scale(rate), Vector3(0.92f, 0.92f, 1));
-  EXPECT_TRUE(opened.empty()) << "the link opened before the press feedback ended";
+  EXPECT_FALSE(gate->IsOpen()) << "the gate opened before the press feedback ended";
   RunFor(0.1);
   EXPECT_EQ(Scale(rate), Vector3(0.92f, 0.92f, 1));
   RunFor(0.05);
   EXPECT_EQ(Scale(rate), Vector3(1, 1, 1));
+  ASSERT_TRUE(gate->IsOpen());
+  RunFor(1);
+  EXPECT_TRUE(opened.empty()) << "the link opened without an answer";
+  gate->OnRightAnswer();
   // On the desktop the store's web page stands in for the store app.
-  EXPECT_EQ(opened,
-            (std::vector<std::string>{"https://store.example/details?id=com.example.farm"}));
+  EXPECT_EQ(opened, (std::vector<std::string>{kStorePage}));
 }
 
-TEST_F(LinksTest, TwoQuickTapsRunTwoPressesAndOpenTheLinkTwice) {
+TEST_F(LinksTest, TwoQuickTapsRunTwoPressesAndAskOneGate) {
   Rate* rate = MakeButton<Rate>("RateButton");
   rate->RateUs();
   Frames(3);
   rate->RateUs();
   RunFor(0.5);
   EXPECT_EQ(Scale(rate), Vector3(1, 1, 1));
-  EXPECT_EQ(opened.size(), 2u);
+  ASSERT_TRUE(gate->IsOpen());
+  gate->OnRightAnswer();
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_FALSE(gate->IsOpen());
+}
+
+// Each way out of the title waits for the grown-up's answer.
+TEST_F(LinksTest, ALinkOpensOnlyForTheRightAnswer) {
+  ASSERT_TRUE(Settings::Instance().Override("links.webSiteUrl=https://farm.example/"));
+  enum class Answer { Right, Wrong, Outside };
+  struct Case {
+    const char* name;
+    bool rate;  // else the web site
+    Answer answer;
+    std::vector<std::string> opened;
+  };
+  const std::vector<Case> cases = {
+      {"RateRight", true, Answer::Right, {kStorePage}},
+      {"RateWrong", true, Answer::Wrong, {}},
+      {"RateOutside", true, Answer::Outside, {}},
+      {"SiteRight", false, Answer::Right, {"https://farm.example/"}},
+      {"SiteWrong", false, Answer::Wrong, {}},
+      {"SiteOutside", false, Answer::Outside, {}},
+  };
+  Rate* rate = MakeButton<Rate>("RateButton");
+  OpenURL* site = MakeButton<OpenURL>("WebSiteButton");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    opened.clear();
+    if (c.rate) {
+      rate->RateApp();
+    } else {
+      site->OpenSite();
+    }
+    ASSERT_TRUE(gate->IsOpen());
+    EXPECT_TRUE(opened.empty());
+    switch (c.answer) {
+      case Answer::Right:
+        gate->OnRightAnswer();
+        break;
+      case Answer::Wrong:
+        gate->OnWrongAnswer();
+        break;
+      case Answer::Outside:
+        gate->Close();
+        break;
+    }
+    EXPECT_FALSE(gate->IsOpen());
+    EXPECT_EQ(opened, c.opened);
+  }
+}
+
+TEST_F(LinksTest, WithTheGateOffTheLinkOpensAtOnce) {
+  ASSERT_TRUE(Settings::Instance().Override("parents.gate=false"));
+  Rate* rate = MakeButton<Rate>("RateButton");
+  rate->RateApp();
+  EXPECT_FALSE(gate->IsOpen());
+  EXPECT_EQ(opened, (std::vector<std::string>{kStorePage}));
 }
 
 TEST_F(LinksTest, ButtonsIgnoreTapsWhileInputIsBlocked) {
@@ -134,6 +200,7 @@ TEST_F(LinksTest, ABadApplicationIdOpensNothingAndSaysWhy) {
   rate->RateUs();
   RunFor(0.5);
   EXPECT_EQ(Scale(rate), Vector3(1, 1, 1));
+  EXPECT_FALSE(gate->IsOpen()) << "nothing to open: no grown-up is asked";
   EXPECT_TRUE(opened.empty());
   EXPECT_TRUE(
       log.Has("links.applicationId \"com.farm&x=1\" is not an application id", LogLevel::Warning));
@@ -147,19 +214,21 @@ TEST_F(LinksTest, TheWebSiteButtonOnlySoundsAndPresses) {
   EXPECT_EQ(Scale(site), Vector3(0.92f, 0.92f, 1));
   RunFor(0.2);
   EXPECT_EQ(Scale(site), Vector3(1, 1, 1));
+  EXPECT_FALSE(gate->IsOpen());
   EXPECT_TRUE(opened.empty());
 }
 
-TEST_F(LinksTest, OpenSiteOpensTheSettingThroughTheUrlService) {
+TEST_F(LinksTest, OpenSiteAsksTheGateOnlyForALinkTheUrlServiceOpens) {
   struct Case {
     const char* setting;
+    bool asks;
     std::vector<std::string> opened;
   };
   const std::vector<Case> cases = {
-      {"", {}},
-      {"https://farm.example/", {"https://farm.example/"}},
-      {"javascript:alert(1)", {}},
-      {"file:///etc/passwd", {}},
+      {"", false, {}},
+      {"https://farm.example/", true, {"https://farm.example/"}},
+      {"javascript:alert(1)", false, {}},
+      {"file:///etc/passwd", false, {}},
   };
   OpenURL* site = MakeButton<OpenURL>("WebSiteButton");
   for (const Case& c : cases) {
@@ -167,6 +236,8 @@ TEST_F(LinksTest, OpenSiteOpensTheSettingThroughTheUrlService) {
     opened.clear();
     ASSERT_TRUE(Settings::Instance().Override(std::string("links.webSiteUrl=") + c.setting));
     site->OpenSite();
+    EXPECT_EQ(gate->IsOpen(), c.asks);
+    gate->OnRightAnswer();
     EXPECT_EQ(opened, c.opened);
   }
 }
@@ -190,6 +261,7 @@ TEST_F(LinksTest, AButtonInASceneFileCallsTheComponentByName) {
   siteObject->GetComponent<Button>()->OnClick.Invoke();
   EXPECT_EQ(UiSound(), "WebSiteButton");
   RunFor(0.2);
+  gate->OnRightAnswer();
   EXPECT_EQ(opened.size(), 1u);
 }
 

@@ -1,4 +1,6 @@
-// The link buttons and the analytics in the game binary, played headless by the pointer.
+// The link buttons and the analytics in the game binary, played headless by the pointer. The
+// scene has no grown-up's gate: the gate is off here (the game's gate has play scripts of its
+// own).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -41,8 +43,8 @@ quit
   std::string command = std::string("\"") + farm + "\" --headless --assets \"" + assets +
                         "\" --scene \"" + assets + "/scenes/analytics/play.json\" --data-dir \"" +
                         dir.Path() + "/data\" --trace \"" + dir.Path() +
-                        "/trace.jsonl\" --script \"" + script + "\" > \"" + dir.Path() +
-                        "/out.txt\" 2>&1";
+                        "/trace.jsonl\" --set parents.gate=false --script \"" + script + "\" > \"" +
+                        dir.Path() + "/out.txt\" 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
   std::vector<std::string> urls, clips, attribution;

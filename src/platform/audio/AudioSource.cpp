@@ -46,7 +46,7 @@ bool AudioSource::Play(std::shared_ptr<AudioClip> clip) {
   Halt();
   loopingNow_ = Loops();
   startedAt_ = sys.Clock();
-  float volume = Volume();
+  float volume = EffectiveVolume();
   if (Kind == AudioKind::Background) {
     playing_ = sys.StartMusic(this, clip_, loopingNow_, volume);
   } else if (sys.DeviceOpen()) {
@@ -64,12 +64,11 @@ bool AudioSource::Play(std::shared_ptr<AudioClip> clip) {
     playing_ = true;
   }
   if (!playing_) return false;
-  Trace::Write("sound", {{"channel", channel_},
-                         {"clip", clip_->Name()},
-                         {"folder", clip_->Folder()},
-                         {"channelKind", AudioKindName(Kind)},
-                         {"loop", loopingNow_},
-                         {"source", Owner().Path()}});
+  nlohmann::json fields = {{"channel", channel_},       {"clip", clip_->Name()},
+                           {"folder", clip_->Folder()}, {"channelKind", AudioKindName(Kind)},
+                           {"loop", loopingNow_},       {"source", Owner().Path()}};
+  if (sys.IsMuted(Kind)) fields["muted"] = true;
+  Trace::Write("sound", std::move(fields));
   LogDebug("Sound \"{0}\" on channel {1} ({2})", clip_->Name(), channel_, AudioKindName(Kind));
   return true;
 }
@@ -96,6 +95,10 @@ void AudioSource::SetVolume(float volume) {
   ApplyVolume();
 }
 
+float AudioSource::EffectiveVolume() const {
+  return AudioSystem::Instance().IsMuted(Kind) ? 0.0f : Volume();
+}
+
 void AudioSource::UseKindVolume() {
   volume_ = -1;
   ApplyVolume();
@@ -105,9 +108,9 @@ void AudioSource::ApplyVolume() {
   auto& sys = AudioSystem::Instance();
   if (!playing_) return;
   if (Kind == AudioKind::Background) {
-    sys.SetMusicVolume(this, Volume());
+    sys.SetMusicVolume(this, EffectiveVolume());
   } else if (sys.DeviceOpen() && channel_ >= 0 && channel_ < sys.allocated_) {
-    Mix_Volume(channel_, MixerVolume(Volume()));
+    Mix_Volume(channel_, MixerVolume(EffectiveVolume()));
   }
 }
 

@@ -33,6 +33,8 @@ class AudioSource : public Component {
   float Volume() const;
   void SetVolume(float volume);
   void UseKindVolume();
+  // What the mixer plays it at: Volume(), or 0 while its kind is muted.
+  float EffectiveVolume() const;
   bool HasOwnVolume() const { return volume_ >= 0; }
 
   // The mixer channel this source uses; -1 before its first play.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/app/Settings.h"
 #include "platform/audio/AudioClip.h"
@@ -113,6 +114,20 @@ double AudioSystem::Clock() const {
   return now - pausedTotal_ - (paused_ ? now - pausedAt_ : 0);
 }
 
+void AudioSystem::SetMuted(AudioKind kind, bool muted) {
+  const auto k = static_cast<size_t>(kind);
+  if (k >= std::size(muted_) || muted_[k] == muted) return;
+  muted_[k] = muted;
+  for (AudioSource* s : channels_) {
+    if (s && s->Kind == kind) s->ApplyVolume();
+  }
+}
+
+bool AudioSystem::IsMuted(AudioKind kind) const {
+  const auto k = static_cast<size_t>(kind);
+  return k < std::size(muted_) && muted_[k];
+}
+
 float AudioSystem::KindVolume(AudioKind kind) {
   const char* key = kind == AudioKind::Background ? "audio.volume.background"
                     : kind == AudioKind::Repeat   ? "audio.volume.repeat"
@@ -214,6 +229,7 @@ AudioSystem::ChannelState AudioSystem::ChannelOf(const AudioSource& source) cons
     }
   }
   st.Paused = paused_ && st.Playing;
+  st.Muted = IsMuted(source.Kind);
   st.Volume = source.Volume();
   return st;
 }

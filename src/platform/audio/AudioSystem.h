@@ -31,6 +31,11 @@ class AudioSystem {
   void SetPaused(bool paused);
   bool Paused() const { return paused_; }
 
+  // Silences every source of a kind (the player's music or sounds switch) at once and until
+  // unmuted; sources keep playing, so what the game plays and when stays the same.
+  void SetMuted(AudioKind kind, bool muted);
+  bool IsMuted(AudioKind kind) const;
+
   // Seconds of playback time: real time (the fixed step when headless) minus time spent paused.
   double Clock() const;
 
@@ -50,7 +55,8 @@ class AudioSystem {
     bool Playing = false;       // the source's view (its clock)
     bool MixerPlaying = false;  // the device's view; false without a device
     bool Paused = false;
-    float Volume = 0;
+    bool Muted = false;  // its kind is muted: the mixer plays it at 0
+    float Volume = 0;    // the source's volume (muting does not change it)
   };
   std::vector<ChannelState> Channels() const;
   // The state of one channel, or of none (Channel == -1).
@@ -72,6 +78,7 @@ class AudioSystem {
   bool open_ = false;
   bool initedAudio_ = false;
   bool paused_ = false;
+  bool muted_[3] = {false, false, false};  // by AudioKind
   double pausedAt_ = 0;
   double pausedTotal_ = 0;
   int frequency_ = 0;

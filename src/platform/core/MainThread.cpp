@@ -1,5 +1,6 @@
 #include "platform/core/MainThread.h"
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@ std::vector<std::function<void()>>& Queue() {
   static std::vector<std::function<void()>> q;
   return q;
 }
+std::atomic<bool> held{false};
 std::thread::id& MainId() {
   static std::thread::id id = std::this_thread::get_id();
   return id;
@@ -28,6 +30,7 @@ void MainThread::Enqueue(std::function<void()> action) {
 }
 
 void MainThread::RunQueued() {
+  if (held) return;
   std::vector<std::function<void()>> actions;
   {
     std::lock_guard lock(Mutex());
@@ -35,6 +38,9 @@ void MainThread::RunQueued() {
   }
   for (auto& a : actions) Engine::Guard(nullptr, "queued action", a);
 }
+
+void MainThread::SetHeld(bool on) { held = on; }
+bool MainThread::IsHeld() { return held; }
 
 size_t MainThread::Pending() {
   std::lock_guard lock(Mutex());

@@ -12,6 +12,7 @@
 #include "crosspromo/Crossp.h"
 #include "crosspromo/CrosspFixture.h"
 #include "framework/BaseSceneManager.h"
+#include "parents/ParentalGate.h"
 #include "platform/core/AssetFile.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/render/RenderSystem.h"
@@ -74,6 +75,8 @@ class StickerTest : public CrosspTest {
     std::vector<LoadError> errors;
     ASSERT_TRUE(SceneLoader::LoadFile(scene(), "scenes/crosspromo/crossp.json", true, errors))
         << SceneLoader::FormatErrors(errors);
+    ASSERT_TRUE(SceneLoader::LoadFile(scene(), "scenes/parents/parents.json", true, errors))
+        << SceneLoader::FormatErrors(errors);
     GameObject* level = scene().CreateObject("Level");
     level->SetActive(false);
     game = level->AddComponent<OneStepLevel>();
@@ -85,6 +88,7 @@ class StickerTest : public CrosspTest {
     picture = scene().Find("Crossp/Sticker/Visual/Picture")->GetComponent<RawImage>();
     player = scene().Find("Crossp/Sticker/Visual/Picture")->GetComponent<VideoPlayer>();
     game->crosspSticker.Set(sticker);
+    gate = scene().Find("Parents/Gate")->GetComponent<ParentalGate>();
     ASSERT_TRUE(Started(client));
   }
   // Sample ads of the test's choice: (id, file) pairs.
@@ -127,6 +131,7 @@ class StickerTest : public CrosspTest {
   GameObject* visual = nullptr;
   RawImage* picture = nullptr;
   VideoPlayer* player = nullptr;
+  ParentalGate* gate = nullptr;
 
  private:
   SDL_Surface* surface_ = nullptr;
@@ -202,13 +207,24 @@ TEST_F(StickerTest, APictureShowsAtOnceFittedInsideTheScreen) {
   EXPECT_FALSE(std::filesystem::exists(dir / "data/crossptemp.mp4"));
 }
 
-TEST_F(StickerTest, EachTapOpensTheShownAdsLinkAndReportsOneClick) {
+TEST_F(StickerTest, EachGatePassedOpensTheShownAdsLinkAndReportsOneClick) {
   OpenWith({{"pond", "pond.jpg"}});
   FinishLevel();
   Button* button = visual->GetComponent<Button>();
   ASSERT_NE(button, nullptr);
+  // Taps open the grown-up's gate, once; a wrong answer opens nothing.
   button->OnClick.Invoke();
+  ASSERT_TRUE(gate->IsOpen());
   button->OnClick.Invoke();
+  gate->OnWrongAnswer();
+  EXPECT_FALSE(gate->IsOpen());
+  // Passed twice: two links, two clicks.
+  for (int i = 0; i < 2; ++i) {
+    button->OnClick.Invoke();
+    button->OnClick.Invoke();
+    ASSERT_TRUE(gate->IsOpen());
+    gate->OnRightAnswer();
+  }
   Settle();
   EXPECT_EQ(opened,
             (std::vector<std::string>{"https://example.org/pond", "https://example.org/pond"}));
@@ -220,6 +236,23 @@ TEST_F(StickerTest, EachTapOpensTheShownAdsLinkAndReportsOneClick) {
   EXPECT_EQ(kinds, (std::multiset<std::string>{"/clicks?api-version=1.0", "/clicks?api-version=1.0",
                                                "/show?api-version=1.0"}));
   for (const auto& post : posts) EXPECT_NE(post.target.find("/ads/pond/"), std::string::npos);
+}
+
+TEST_F(StickerTest, TheGateClosesWithTheCardAndOpensNothing) {
+  OpenWith({{"pond", "pond.jpg"}});
+  FinishLevel();
+  sticker->OnStickerClick();
+  ASSERT_TRUE(gate->IsOpen());
+  // The level goes back to the hub: the card hides, and the gate with it.
+  game->GetGameObject()->SetActive(false);
+  Frame();
+  Frame();
+  EXPECT_FALSE(visual->ActiveSelf());
+  EXPECT_FALSE(gate->IsOpen());
+  gate->OnRightAnswer();
+  Settle();
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(server.PostsOnceThereAre(1).size(), 1u) << "the show only";
 }
 
 TEST_F(StickerTest, EveryLevelEndChoosesAgainAndANewClipReplacesThePlayingOne) {

@@ -82,6 +82,9 @@ class AudioTest : public ::testing::Test {
   }
   void TearDown() override {
     AudioSystem::Instance().SetPaused(false);
+    for (AudioKind kind : {AudioKind::Background, AudioKind::Repeat, AudioKind::Effect}) {
+      AudioSystem::Instance().SetMuted(kind, false);
+    }
     scene_.reset();
     AudioClip::ClearCache();
     AudioSystem::Instance().Close();
@@ -223,6 +226,47 @@ TEST_F(AudioTest, VolumeFromSettingsUnlessTheSourceSetsIt) {
   rep->UseKindVolume();
   EXPECT_FLOAT_EQ(rep->Volume(), 0.75f);
   EXPECT_EQ(Mix_Volume(rep->Channel(), -1), std::lround(0.75f * MIX_MAX_VOLUME));
+}
+
+TEST_F(AudioTest, AMutedKindPlaysSilentlyUntilUnmuted) {
+  auto& sys = AudioSystem::Instance();
+  auto* music = Source(AudioKind::Background);
+  auto* rep = Source(AudioKind::Repeat);
+  auto* fx = Source(AudioKind::Effect);
+  ASSERT_TRUE(music->Play(Clip("Tune", "sound/Music")));
+  ASSERT_TRUE(rep->Play(Clip("Long")));
+  ASSERT_TRUE(fx->Play(Clip("Long")));
+
+  // Music off: only the music stream goes silent, at once, and keeps playing.
+  sys.SetMuted(AudioKind::Background, true);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+  EXPECT_EQ(Mix_Volume(rep->Channel(), -1), std::lround(0.75f * MIX_MAX_VOLUME));
+  EXPECT_EQ(Mix_Volume(fx->Channel(), -1), MIX_MAX_VOLUME);
+  EXPECT_TRUE(music->IsPlaying());
+  auto st = sys.ChannelOf(*music);
+  EXPECT_TRUE(st.Muted);
+  EXPECT_FLOAT_EQ(st.Volume, 0.5f) << "the source's own volume is kept";
+
+  // Effects off: a sound started while muted starts silent and is traced as muted.
+  sys.SetMuted(AudioKind::Effect, true);
+  EXPECT_EQ(Mix_Volume(fx->Channel(), -1), 0);
+  std::string path = dir_ / "trace.jsonl";
+  ASSERT_TRUE(Trace::Open(path));
+  ASSERT_TRUE(fx->Play(Clip("Other")));
+  Trace::Close();
+  EXPECT_EQ(Mix_Volume(fx->Channel(), -1), 0);
+  EXPECT_TRUE(Mix_Playing(fx->Channel()));
+  std::ifstream in(path);
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_EQ(nlohmann::json::parse(line).value("muted", false), true);
+
+  // Back on: each at its own volume again.
+  sys.SetMuted(AudioKind::Background, false);
+  sys.SetMuted(AudioKind::Effect, false);
+  EXPECT_EQ(Mix_VolumeMusic(-1), std::lround(0.5f * MIX_MAX_VOLUME));
+  EXPECT_EQ(Mix_Volume(fx->Channel(), -1), MIX_MAX_VOLUME);
+  EXPECT_FALSE(sys.ChannelOf(*fx).Muted);
 }
 
 TEST_F(AudioTest, InactiveSourceDoesNotPlay) {

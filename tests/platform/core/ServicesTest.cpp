@@ -144,6 +144,21 @@ TEST_F(MainThreadTest, QueuedActionsRunBeforeStartAndUpdate) {
   EXPECT_EQ(p->updates, 1);
 }
 
+TEST_F(MainThreadTest, AHeldQueueKeepsItsActionsInOrderUntilReleased) {
+  GoLive();
+  MainThread::Enqueue([] { Note("before"); });
+  MainThread::SetHeld(true);
+  std::thread worker([] { MainThread::Enqueue([] { Note("from a worker"); }); });
+  worker.join();
+  Frame();
+  Frame();
+  EXPECT_TRUE(Journal().empty()) << "nothing runs while the queue is held";
+  EXPECT_EQ(MainThread::Pending(), 2u);
+  MainThread::SetHeld(false);
+  Frame();
+  EXPECT_EQ(Journal(), (Strings{"before", "from a worker"}));
+}
+
 TEST(TimeTest, ClocksFollowTheStepScaleAndPause) {
   Time::Reset();
   Time::BeginFrame(0.1);

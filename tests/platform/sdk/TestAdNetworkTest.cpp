@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,8 +15,10 @@
 #include "platform/core/MainThread.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
+#include "platform/core/Trace.h"
 #include "platform/render/Camera.h"
 #include "platform/sdk/ads/TestAdViews.h"
+#include "platform/store/ScratchDir.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiRect.h"
 #include "support/LogRecorder.h"
@@ -25,6 +28,13 @@ namespace {
 
 using testsupport::LogRecorder;
 using FullScreen = TestAdNetwork::FullScreen;
+
+// Hears the app's pause and resume notices.
+class PauseProbe : public Component {
+ public:
+  std::vector<bool> notices;
+  void OnApplicationPause(bool paused) override { notices.push_back(paused); }
+};
 
 class TestAdNetworkTest : public ::testing::Test {
  protected:
@@ -276,6 +286,93 @@ TEST_F(TestAdNetworkTest, AnInterstitialLoadsShowsStopsGameTimeAndCloses) {
   EXPECT_EQ(closed, 1);
   Frame();
   EXPECT_GT(Time::TimeSinceStart(), gameTime);
+}
+
+// As on a device, a full-screen ad pauses the app: components hear it (the save is written then),
+// what other threads queue for the main thread waits, and all of it resumes when the ad closes.
+TEST_F(TestAdNetworkTest, AFullScreenAdPausesTheAppUntilItCloses) {
+  struct Case {
+    const char* name;
+    bool rewarded;
+  };
+  for (const Case& c : {Case{"Interstitial", false}, Case{"Rewarded", true}}) {
+    SCOPED_TRACE(c.name);
+    TestAdNetwork::Config cfg = config;
+    cfg.rewardThread = true;
+    cfg.rewardedSeconds = 1;
+    network_ = std::make_unique<TestAdNetwork>();
+    Configure(cfg);
+    auto* probe = scene_->CreateObject(std::string("Probe") + c.name)->AddComponent<PauseProbe>();
+    std::vector<std::string> ran;
+    network().AddRewardedVideoRewardedListener([&ran](const std::string&) {
+      // From the worker thread, as the game's facade forwards it.
+      MainThread::Enqueue([&ran] { ran.push_back("reward"); });
+    });
+    StartMediation();
+    network().LoadInterstitial();
+    RunFor(0.6);
+    LogRecorder log;
+    if (c.rewarded) {
+      network().ShowRewardedVideo();
+    } else {
+      network().ShowInterstitial();
+    }
+    EXPECT_EQ(probe->notices, (std::vector<bool>{true}));
+    EXPECT_TRUE(log.Has("TestAds: the app is paused"));
+    EXPECT_TRUE(MainThread::IsHeld());
+    MainThread::Enqueue([&ran] { ran.push_back("queued"); });
+    RunFor(2.1);
+    EXPECT_TRUE(ran.empty()) << "nothing of the queue runs under the ad";
+    PressClose(c.rewarded ? TestAdNetwork::RewardedClosePath
+                          : TestAdNetwork::InterstitialClosePath);
+    EXPECT_EQ(probe->notices, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(log.Has("TestAds: the app resumes"));
+    EXPECT_FALSE(MainThread::IsHeld());
+    Frame();
+    EXPECT_EQ(ran, c.rewarded ? (std::vector<std::string>{"queued", "reward"})
+                              : (std::vector<std::string>{"queued"}));
+    network_.reset();
+  }
+}
+
+TEST_F(TestAdNetworkTest, DestroyedUnderAnAdItReleasesTheQueueWithoutANotice) {
+  auto* probe = scene_->CreateObject("Probe")->AddComponent<PauseProbe>();
+  StartMediation();
+  network().LoadInterstitial();
+  RunFor(0.6);
+  network().ShowInterstitial();
+  network_.reset();
+  EXPECT_FALSE(MainThread::IsHeld());
+  EXPECT_EQ(probe->notices, (std::vector<bool>{true}));
+}
+
+TEST_F(TestAdNetworkTest, WhatTheProvidersSayAboutTheAudienceIsLoggedAndTraced) {
+  testing::ScratchDir dir;
+  const std::string path = dir / "trace.jsonl";
+  ASSERT_TRUE(Trace::Open(path));
+  LogRecorder log;
+  const Audience children;
+  const Audience grownUps{false, false, AdContentRating::MA};
+  network().SetRequestConfiguration(children);
+  network().SetAudienceMetaData(grownUps);
+  Trace::Close();
+  EXPECT_EQ(network().BannerAudience(), children);
+  EXPECT_EQ(network().MediationAudience(), grownUps);
+  EXPECT_TRUE(log.Has("TestAds: banner network audience: " + children.Describe()));
+  EXPECT_TRUE(log.Has("TestAds: mediation network audience: " + grownUps.Describe()));
+  std::vector<nlohmann::json> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    auto j = nlohmann::json::parse(line);
+    if (j["kind"] == "audience") lines.push_back(j);
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["sdk"], "banner");
+  EXPECT_EQ(lines[0]["childDirected"], true);
+  EXPECT_EQ(lines[0]["advertisingId"], false);
+  EXPECT_EQ(lines[1]["sdk"], "mediation");
+  EXPECT_EQ(lines[1]["maxAdContentRating"], "MA");
+  EXPECT_EQ(lines[1]["advertisingId"], true);
 }
 
 TEST_F(TestAdNetworkTest, AnInterstitialIsClosableWithinFiveSeconds) {

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/sdk/Audience.h"
+
 namespace platform {
 
 // A banner size in window pixels.
@@ -38,6 +40,9 @@ class BannerAdsSdk {
  public:
   virtual ~BannerAdsSdk() = default;
 
+  // Who the ads are for (child-directed treatment, under the age of consent, the highest ad
+  // content rating); applies to every request after it. Set before Initialize.
+  virtual void SetRequestConfiguration(const Audience& audience) = 0;
   // Starts the SDK; `onComplete` runs on the main thread once it is ready.
   virtual void Initialize(std::function<void()> onComplete) = 0;
   // The anchored adaptive size for the current orientation at full screen width.

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdk/Audience.h"
+
 namespace platform {
 
 enum class MediationAdUnit { Interstitial, RewardedVideo };
@@ -22,6 +24,8 @@ class MediationAdsSdk {
  public:
   virtual ~MediationAdsSdk() = default;
 
+  // Who the ads are for, passed on to every mediated network; set before Init.
+  virtual void SetAudienceMetaData(const Audience& audience) = 0;
   virtual int AddInitializationCompletedListener(std::function<void()> listener) = 0;
   virtual int AddInterstitialLoadFailedListener(
       std::function<void(int errorCode, const std::string& description)> listener) = 0;

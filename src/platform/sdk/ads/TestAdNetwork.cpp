@@ -9,12 +9,14 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/MainThread.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Canvas.h"
 #include "platform/sdk/ads/TestAdViews.h"
+#include "platform/store/PrefStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiRect.h"
 
@@ -255,7 +257,8 @@ TestAdNetwork::TestAdNetwork() = default;
 TestAdNetwork::~TestAdNetwork() {
   alive_.reset();
   for (TestBannerAdView* view : std::vector<TestBannerAdView*>(banners_)) view->Destroy();
-  SetGamePaused(false);
+  // The scene may be gone already: no resume notice.
+  SetGamePaused(false, false);
   if (GameObject* g = root_.Get()) platform::Destroy(g);
 }
 
@@ -347,14 +350,33 @@ GameObject* TestAdNetwork::FullScreenView(FullScreen kind) {
   return view;
 }
 
-void TestAdNetwork::SetGamePaused(bool paused) {
+// A full-screen ad covers the app as on a device: the game stands still and its components hear
+// the pause; the save is written then. On resume they hear it again, and what other threads
+// queued for the main thread meanwhile runs at the next frame.
+void TestAdNetwork::SetGamePaused(bool paused, bool notify) {
   if (pausedGame_ == paused) return;
   pausedGame_ = paused;
   Time::SetPaused(paused);
   AudioSystem::Instance().SetPaused(paused);
+  if (paused) MainThread::SetHeld(true);
+  if (notify) {
+    LogInfo(paused ? "TestAds: the app is paused" : "TestAds: the app resumes");
+    Trace::Write("app", {{"paused", paused}, {"by", "ad"}});
+    if (Scene* scene = Scene::Current()) scene->SendApplicationPause(paused);
+    if (paused) PrefStore::Instance().Flush();
+  }
+  if (!paused) MainThread::SetHeld(false);
 }
 
 // --- banner SDK ---
+
+void TestAdNetwork::SetRequestConfiguration(const Audience& audience) {
+  bannerAudience_ = audience;
+  LogInfo("TestAds: banner network audience: {0}", audience.Describe());
+  nlohmann::json fields = audience.ToJson();
+  fields["sdk"] = "banner";
+  Trace::Write("audience", std::move(fields));
+}
 
 void TestAdNetwork::Initialize(std::function<void()> onComplete) {
   Root();
@@ -441,6 +463,14 @@ static void Notify(const List& list, const std::weak_ptr<bool>& alive, Args&&...
 }
 
 // --- mediation SDK: ads ---
+
+void TestAdNetwork::SetAudienceMetaData(const Audience& audience) {
+  mediationAudience_ = audience;
+  LogInfo("TestAds: mediation network audience: {0}", audience.Describe());
+  nlohmann::json fields = audience.ToJson();
+  fields["sdk"] = "mediation";
+  Trace::Write("audience", std::move(fields));
+}
 
 void TestAdNetwork::Init(const std::string& appKey, const std::vector<MediationAdUnit>& adUnits) {
   if (mediationStarted_) {

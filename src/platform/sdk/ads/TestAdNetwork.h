@@ -21,8 +21,10 @@ class TestBannerAdView;
 // included), as scene objects under "TestAds": labelled banners at the bottom edge
 // (TestAds/Banners/<ad unit>), and full-screen interstitials (TestAds/Interstitial) and
 // rewarded videos (TestAds/Rewarded) with a close button (.../Close). While a full-screen ad
-// shows, the game's time and sound stand still; the ad's own clock is real time, which a
-// headless run steps like every other clock.
+// shows the app is paused as on a device: the game's time and sound stand still, the main-thread
+// queue waits, and the components get OnApplicationPause(true), then OnApplicationPause(false)
+// when it closes. The ad's own clock is real time, which a headless run steps like every other
+// clock. What the providers say about the audience is logged and traced (kind "audience").
 //
 // Loads, fill and callbacks follow the settings ads.* (read at each decision; see docs/ads.md).
 class TestAdNetwork : public BannerAdsSdk, public MediationAdsSdk {
@@ -69,12 +71,14 @@ class TestAdNetwork : public BannerAdsSdk, public MediationAdsSdk {
   Config CurrentConfig() const;
 
   // --- banner SDK ---
+  void SetRequestConfiguration(const Audience& audience) override;
   void Initialize(std::function<void()> onComplete) override;
   BannerAdSize AnchoredAdaptiveBannerSize() override;
   std::unique_ptr<BannerAdSdkView> CreateBottomBanner(const std::string& adUnitId,
                                                       BannerAdSize size) override;
 
   // --- mediation SDK ---
+  void SetAudienceMetaData(const Audience& audience) override;
   int AddInitializationCompletedListener(std::function<void()> listener) override;
   int AddInterstitialLoadFailedListener(
       std::function<void(int errorCode, const std::string& description)> listener) override;
@@ -101,6 +105,9 @@ class TestAdNetwork : public BannerAdsSdk, public MediationAdsSdk {
   // Banners loaded and shown now, by ad unit.
   std::vector<std::string> VisibleBanners() const;
   bool MediationInitialized() const { return mediationReady_; }
+  // What each SDK was told last, if anything.
+  const std::optional<Audience>& BannerAudience() const { return bannerAudience_; }
+  const std::optional<Audience>& MediationAudience() const { return mediationAudience_; }
 
   // One step of the network's clock (the TestAds object's tick runs it every frame).
   void Tick();
@@ -118,7 +125,9 @@ class TestAdNetwork : public BannerAdsSdk, public MediationAdsSdk {
   GameObject* BannersRoot();
   GameObject* FullScreenView(FullScreen kind);
   void ShowFullScreen(FullScreen kind);
-  void SetGamePaused(bool paused);
+  // Stops or restarts the game (time, sound, the main-thread queue); `notify` sends the
+  // components the app's pause or resume notice.
+  void SetGamePaused(bool paused, bool notify = true);
   void RequestRewarded();
   void SendImpression(const char* adUnit);
   void SendReward();
@@ -157,6 +166,8 @@ class TestAdNetwork : public BannerAdsSdk, public MediationAdsSdk {
   bool rewardSent_ = false;
   double shownAt_ = 0;
   bool pausedGame_ = false;
+  std::optional<Audience> bannerAudience_;
+  std::optional<Audience> mediationAudience_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

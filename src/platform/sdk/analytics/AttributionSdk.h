@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "platform/sdk/Audience.h"
+
 namespace platform {
 
 // Which store the app was installed from, as the attribution SDK reports it.
@@ -14,6 +16,9 @@ class AttributionClient {
  public:
   virtual ~AttributionClient() = default;
   virtual void SetAppStoreType(AppStoreType type) = 0;
+  // Who the app's users are: while child-directed no advertising identifier is collected. Set
+  // before Connect.
+  virtual void SetAudience(const Audience& audience) = 0;
   virtual void Connect() = 0;
 };
 

@@ -5,6 +5,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/sdk/Audience.h"
+
 namespace platform {
 
 // A value as the events SDK takes it.
@@ -49,6 +51,9 @@ class EventsSdk {
 
   virtual ~EventsSdk() = default;
 
+  // Who the app's users are: a child-directed app collects no advertising identifier and
+  // allows no ad personalisation. Set before Configure.
+  virtual void SetAudience(const Audience& audience) = 0;
   virtual void Configure(const EventsSdkOptions& options) = 0;
   // Checks, and where it can fixes, what the SDK needs. `done` may run on any thread.
   virtual void CheckAndFixDependencies(std::function<void(DependencyStatus)> done) = 0;

@@ -97,6 +97,13 @@ void AttributionSdk::SetInstance(AttributionSdk* sdk) { installedAttribution.sto
 
 LocalEventsSdk::~LocalEventsSdk() { WaitForChecks(); }
 
+void LocalEventsSdk::SetAudience(const Audience& audience) {
+  LogInfo("Analytics: events SDK audience: {0}", audience.Describe());
+  nlohmann::json fields = audience.ToJson();
+  fields["sdk"] = "events";
+  Trace::Write("audience", std::move(fields));
+}
+
 void LocalEventsSdk::Configure(const EventsSdkOptions&) {
   // Nothing to set up on the desktop; the options are the real SDK's.
 }
@@ -203,6 +210,12 @@ bool AppendDataLine(std::string_view fileName, std::string_view line, std::strin
 class LocalAttributionSdk::Client : public AttributionClient {
  public:
   void SetAppStoreType(AppStoreType type) override { store_ = type; }
+  void SetAudience(const Audience& audience) override {
+    LogInfo("Analytics: attribution SDK audience: {0}", audience.Describe());
+    nlohmann::json fields = audience.ToJson();
+    fields["sdk"] = "attribution";
+    Trace::Write("audience", std::move(fields));
+  }
   void Connect() override {
     LogInfo("Attribution connect ({0} store)", AppStoreTypeName(store_));
     Trace::Write("attribution", {{"event", "connect"}, {"store", AppStoreTypeName(store_)}});

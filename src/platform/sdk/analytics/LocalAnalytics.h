@@ -14,13 +14,15 @@ namespace platform {
 // The desktop events SDK: every event becomes one JSON line {"name", "parameters", "time"} (time:
 // real seconds since start, to the millisecond) appended to analytics.jsonl in the data folder and
 // written to the trace (kind "analytics"). The dependency check completes on a worker thread with
-// the status named by the setting analytics.local.dependencyStatus (default "Available").
+// the status named by the setting analytics.local.dependencyStatus (default "Available"). The
+// audience it is given is logged and traced (kind "audience", sdk "events").
 class LocalEventsSdk : public EventsSdk {
  public:
   static constexpr const char* FileName = "analytics.jsonl";
 
   ~LocalEventsSdk() override;
 
+  void SetAudience(const Audience& audience) override;
   void Configure(const EventsSdkOptions& options) override;
   void CheckAndFixDependencies(std::function<void(DependencyStatus)> done) override;
   void LogEvent(const std::string& name) override;
@@ -42,6 +44,7 @@ class LocalEventsSdk : public EventsSdk {
 };
 
 // The desktop attribution SDK: a connect is logged ("Attribution connect") and traced (kind
+// "attribution"), and so is the audience a client is given (kind "audience", sdk
 // "attribution"); the key is never written anywhere.
 class LocalAttributionSdk : public AttributionSdk {
  public:
