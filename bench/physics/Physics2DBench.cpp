@@ -1,5 +1,5 @@
 // Trigger costs: one step over 5,000 colliders (the broad phase against all pairs), and a whole
-// frame of N moving trigger colliders at a constant density.
+// frame of N moving trigger colliders at a constant density, with and without the trigger step.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -100,15 +100,16 @@ class Drifter : public Component {
 };
 
 // A whole frame of `colliders` moving triggers at a constant density: the field grows with the
-// count, so each collider meets about as many others at every size.
-void BM_FrameOfMovingTriggers(benchmark::State& state) {
+// count, so each collider meets about as many others at every size. Without `physics` the frame
+// moves the same objects but never steps the triggers: the rest of the frame's cost.
+void FrameOfMovingTriggers(benchmark::State& state, bool physics) {
   const int count = static_cast<int>(state.range(0));
   SetLogToStderr(false);
   Time::Reset();
   Physics2D::Reset();
   {
     Scene scene;
-    Physics2D::Install(scene);
+    if (physics) Physics2D::Install(scene);
     scene.Go();
     const float side = std::sqrt(count / kDensity);
     std::mt19937 rng(11);
@@ -144,7 +145,19 @@ void BM_FrameOfMovingTriggers(benchmark::State& state) {
   Time::Reset();
 }
 
+void BM_FrameOfMovingTriggers(benchmark::State& state) { FrameOfMovingTriggers(state, true); }
+void BM_FrameOfMovingObjectsNoPhysics(benchmark::State& state) {
+  FrameOfMovingTriggers(state, false);
+}
+
 BENCHMARK(BM_FrameOfMovingTriggers)
+    ->ArgName("colliders")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameOfMovingObjectsNoPhysics)
     ->ArgName("colliders")
     ->Arg(100)
     ->Arg(1000)
