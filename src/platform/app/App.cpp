@@ -23,6 +23,7 @@
 #include "platform/core/SceneLoader.h"
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
+#include "platform/physics/CollisionLayers.h"
 #include "platform/store/DataFolder.h"
 #include "platform/store/PrefStore.h"
 
@@ -36,6 +37,25 @@ std::vector<AppModuleFactory>& Factories() {
 
 // The longest a headless frame waits for a request or decode a routine awaits.
 constexpr double kExternalWaitLimit = 30.0;
+
+// The asset root (--assets, or "assets" beside the binary), then the settings with the --set
+// overrides.
+bool LoadSettings(const AppOptions& options, std::string& error) {
+  if (!options.assets.empty()) {
+    SetAssetRoot(options.assets);
+  } else if (char* base = SDL_GetBasePath()) {
+    SetAssetRoot(std::string(base) + "assets");
+    SDL_free(base);
+  }
+  if (!Settings::Instance().Load(&error)) return false;
+  for (auto& s : options.sets) {
+    if (!Settings::Instance().Override(s, &error)) {
+      error = "--set " + s + ": " + error;
+      return false;
+    }
+  }
+  return true;
+}
 }  // namespace
 
 bool RegisterAppModule(AppModuleFactory factory) {
@@ -63,7 +83,8 @@ const char* UsageText() {
   --window WxH          window size (default 1280x720)
   --fullscreen          fill the screen
   --dump-scene          print the object tree at the end of the run
-  --list-types          print every component type with its fields and methods, then exit
+  --list-types          print every component type with its fields and methods, and the
+                        collision layers, then exit
   --help                this text
 Exit status: 0 success, 1 a script expectation failed or did not finish, 2 usage or load error,
 3 internal error.
@@ -193,6 +214,13 @@ int App::Run(int argc, char** argv) {
   }
   if (options_.listTypes) {
     ListTypes(std::cout);
+    std::string error;
+    if (!LoadSettings(options_, error) ||
+        !CollisionLayers::LoadSettings(Settings::Instance(), &error)) {
+      std::cerr << "farm: cannot show the collision layers: " << error << "\n";
+      return 2;
+    }
+    CollisionLayers::Print(std::cout);
     return 0;
   }
   int code = Setup();
@@ -223,24 +251,10 @@ int App::Setup() {
   std::unique_ptr<ScriptRunner> script;
   if (options_.seed) Random::Seed(*options_.seed);
 
-  // Assets: --assets, or "assets" beside the binary.
-  if (!options_.assets.empty()) {
-    SetAssetRoot(options_.assets);
-  } else if (char* base = SDL_GetBasePath()) {
-    SetAssetRoot(std::string(base) + "assets");
-    SDL_free(base);
-  }
-
   std::string settingsError;
-  if (!Settings::Instance().Load(&settingsError)) {
+  if (!LoadSettings(options_, settingsError)) {
     std::cerr << "farm: " << settingsError << "\n";
     return 2;
-  }
-  for (auto& s : options_.sets) {
-    if (!Settings::Instance().Override(s, &settingsError)) {
-      std::cerr << "farm: --set " << s << ": " << settingsError << "\n";
-      return 2;
-    }
   }
 
   if (!DataFolder::Set(options_.dataDir)) {

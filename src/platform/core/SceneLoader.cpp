@@ -13,6 +13,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Schema.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/physics/CollisionLayers.h"
 
 namespace platform {
 
@@ -836,11 +837,8 @@ struct Loader {
         g.Tag = v.get<std::string>();
       }
     } else if (k == "layer") {
-      if (!v.is_number_integer()) {
-        Error(file, p, "expected an integer");
-      } else {
-        g.Layer = v.get<int>();
-      }
+      std::string reason;
+      if (!CollisionLayers::Parse(v, g.Layer, reason)) Error(file, p, reason);
     } else if (k == "transform") {
       LoadTransform(g, v, file, p);
     } else if (k == "components") {

@@ -88,7 +88,7 @@ TEST_P(BroadPhaseTest, FindsExactlyTheContactsOfAllPairs) {
   Populate(l);
   auto brute = Run(BroadPhase::AllPairs);
   const size_t allPairs = Physics2D::LastPairsVisited();
-  auto swept = Run(BroadPhase::SortAndSweep);
+  auto swept = Run(BroadPhase::Grid);
   EXPECT_EQ(swept, brute);
   EXPECT_FALSE(brute.empty()) << "the layout should make contacts";
   EXPECT_EQ(allPairs, size_t(l.count) * (l.count - 1) / 2);
