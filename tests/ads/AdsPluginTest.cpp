@@ -15,7 +15,7 @@ namespace farm {
 namespace {
 
 using testing::AdsTest;
-using testing::LogLines;
+using testing::LogRecorder;
 
 class AdsPluginTest : public AdsTest {};
 
@@ -137,10 +137,10 @@ TEST_F(AdsPluginTest, CoolDownCountsGameTime) {
   EXPECT_FALSE(AdsPlugin::showInter);
   // A full-screen ad stops game time: the count stands still.
   Time::SetPaused(true);
-  RunFor(40);
+  RunForRealTime(40);
   Time::SetPaused(false);
   EXPECT_FALSE(AdsPlugin::showInter);
-  RunFor(30.1);
+  RunForRealTime(30.1);
   EXPECT_TRUE(AdsPlugin::showInter);
   EXPECT_FLOAT_EQ(AdsPlugin::currentTimerInter, 0);
 }
@@ -153,17 +153,17 @@ TEST_F(AdsPluginTest, StartingOfflineShowsTheNoticeUntilOnline) {
   Frame();
   EXPECT_TRUE(GeneralSettings::IsBlockInput);
   EXPECT_FALSE(plugin->isInternet);
-  RunFor(1);
+  RunForRealTime(1);
   EXPECT_FLOAT_EQ(NoticeScale(), 1);
   EXPECT_TRUE(GeneralSettings::IsBlockInput);
-  RunFor(10);
+  RunForRealTime(10);
   EXPECT_TRUE(GeneralSettings::IsBlockInput);
 
   platform::Network::SetOffline(false);
   Frame();
   EXPECT_FALSE(GeneralSettings::IsBlockInput);
   EXPECT_TRUE(plugin->isInternet);
-  RunFor(1);
+  RunForRealTime(1);
   EXPECT_FLOAT_EQ(NoticeScale(), 0);
   EXPECT_FALSE(GeneralSettings::IsBlockInput);
 }
@@ -177,20 +177,20 @@ class AdsOfflineRequestTest : public AdsTest, public ::testing::WithParamInterfa
 
 TEST_P(AdsOfflineRequestTest, ARequestWhileOfflineShowsTheNoticeAndBlocks) {
   MakeReadyPlugin();
-  RunFor(1);
+  RunForRealTime(1);
   EXPECT_FLOAT_EQ(NoticeScale(), 0);
   platform::Network::SetOffline(true);
   Frames(5);
   EXPECT_FALSE(GeneralSettings::IsBlockInput) << "nothing checks until a request";
   GetParam().request(*plugin);
   EXPECT_TRUE(GeneralSettings::IsBlockInput);
-  RunFor(1);
+  RunForRealTime(1);
   EXPECT_FLOAT_EQ(NoticeScale(), 1);
   EXPECT_TRUE(GeneralSettings::IsBlockInput);
   platform::Network::SetOffline(false);
   Frame();
   EXPECT_FALSE(GeneralSettings::IsBlockInput);
-  RunFor(1);
+  RunForRealTime(1);
   EXPECT_FLOAT_EQ(NoticeScale(), 0);
 }
 
@@ -202,13 +202,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AdsPluginTest, ReturningConnectionKeepsASequencesBlock) {
   MakeReadyPlugin();
-  RunFor(1);
+  RunForRealTime(1);
   GameManager::BlockInput();  // a running sequence
   platform::Network::SetOffline(true);
   plugin->ShowInterstitialAd();
-  RunFor(1);  // the notice is in
+  RunForRealTime(1);  // the notice is in
   platform::Network::SetOffline(false);
-  RunFor(1);  // and out again
+  RunForRealTime(1);  // and out again
   EXPECT_FLOAT_EQ(NoticeScale(), 0);
   EXPECT_TRUE(GeneralSettings::IsBlockInput);
   EXPECT_TRUE(GameManager::IsBlockInput());
@@ -220,11 +220,11 @@ TEST_F(AdsPluginTest, ASequenceThatBlocksWhileOfflineKeepsItsBlock) {
   MakeReadyPlugin();
   platform::Network::SetOffline(true);
   plugin->ShowRewardedAd([] {});
-  RunFor(0.1);
+  RunForRealTime(0.1);
   GameManager::BlockInput();
-  RunFor(1);
+  RunForRealTime(1);
   platform::Network::SetOffline(false);
-  RunFor(1);
+  RunForRealTime(1);
   EXPECT_TRUE(GeneralSettings::IsBlockInput);
 }
 
@@ -246,7 +246,7 @@ TEST_F(AdsPluginTest, ASequenceEndingWhileOfflineDoesNotOpenInput) {
 TEST_F(AdsPluginTest, TheNoticeAnimationsDoNotReleaseBlocks) {
   MakePlugin();  // its first frame reverts the notice
   GameManager::BlockInput();
-  RunFor(1);
+  RunForRealTime(1);
   EXPECT_TRUE(GeneralSettings::IsBlockInput);
 }
 
@@ -266,7 +266,7 @@ TEST_F(AdsPluginTest, AFailedProviderIsMadeAgainWhenTheConnectionReturns) {
 
 TEST_F(AdsPluginTest, NoVideoMeansNoPay) {
   MakeReadyPlugin();
-  LogLines log;
+  LogRecorder log;
   int paid = 0;
   plugin->ShowRewardedAd([&] { ++paid; });
   mediation.Reward();

@@ -120,13 +120,6 @@ class AnalyticsTest : public ShellTest {
     AttributionSdk::SetInstance(&attribution_);
     GoLive();
   }
-  ~AnalyticsTest() override {
-    EventsSdk::SetInstance(nullptr);
-    AttributionSdk::SetInstance(nullptr);
-    PrefStore::Instance().DeleteAll();
-    Settings::Instance().Clear();
-  }
-
   static void LoadSettings(const std::string& analytics) {
     ASSERT_TRUE(Settings::Instance().LoadFromTexts({{"analytics", analytics}}));
   }
@@ -146,7 +139,7 @@ class AnalyticsTest : public ShellTest {
     return controller;
   }
 
-  TempFolder data_;
+  ScratchFolder data_;
   FakeEventsSdk events_;
   FakeAttributionSdk attribution_;
   FirebaseController* eventsSink_ = nullptr;

@@ -7,7 +7,7 @@ namespace {
 
 using testing::AnalyticsTest;
 using testing::kAttributionKey;
-using testing::LogLines;
+using testing::LogRecorder;
 using testing::TextParameters;
 
 // --- events sink ---
@@ -31,7 +31,7 @@ TEST_F(AnalyticsTest, AFailedCheckIsLoggedAndLeavesTheSinkOff) {
   for (auto status : {DependencyStatus::UnavailableMissing, DependencyStatus::UnavailableOther}) {
     std::string name = DependencyStatusName(status);
     SCOPED_TRACE(name);
-    LogLines log;
+    LogRecorder log;
     AnalyticsController* controller = MakeController(false, name);
     events_.Complete(status);
     EXPECT_FALSE(eventsSink_->Ready());
@@ -68,7 +68,7 @@ TEST_F(AnalyticsTest, EventsSinkSendsValuesAsText) {
       {"empty string", std::string(), ""},
   };
   AnalyticsController* controller = MakeController();
-  LogLines log;
+  LogRecorder log;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     events_.Clear();
@@ -114,7 +114,7 @@ TEST_F(AnalyticsTest, AttributionTakesNoEvents) {
 
 TEST_F(AnalyticsTest, AttributionWithoutAKeyWarnsOnceAndDoesNotConnect) {
   LoadSettings(R"({"attribution": {"apiKey": ""}})");
-  LogLines log;
+  LogRecorder log;
   MakeController();
   scene().SendApplicationPause(true);
   scene().SendApplicationPause(false);

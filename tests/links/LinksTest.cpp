@@ -13,7 +13,7 @@
 namespace farm {
 namespace {
 
-using testing::LogLines;
+using testing::LogRecorder;
 using testing::ShellTest;
 
 TEST(StoreLinkTest, OnlyApplicationIdsMakeALink) {
@@ -67,10 +67,6 @@ class LinksTest : public ShellTest {
     GameObject* g = Make("GameManager", nullptr, false);
     g->AddComponent<GameManager>()->SoundManagerRef = Handle<SoundManager>(sounds);
     g->SetActive(true);
-  }
-  void TearDown() override {
-    Url::SetOpenHook(nullptr);
-    Settings::Instance().Clear();
   }
   // The clip UI channel 0 started, cleared for the next look.
   std::string UiSound() {
@@ -129,7 +125,7 @@ TEST_F(LinksTest, ButtonsIgnoreTapsWhileInputIsBlocked) {
 
 TEST_F(LinksTest, ABadApplicationIdOpensNothingAndSaysWhy) {
   ASSERT_TRUE(Settings::Instance().Override("links.applicationId=com.farm&x=1"));
-  LogLines log;
+  LogRecorder log;
   Rate* rate = MakeButton<Rate>("RateButton");
   rate->RateUs();
   RunFor(0.5);

@@ -18,43 +18,31 @@
 #include "platform/sdk/ads/TestAdViews.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiRect.h"
-#include "support/LogRecorder.h"
+#include "support/CaseNames.h"
+#include "support/EngineFixture.h"
 
 namespace platform {
 namespace {
 
-using testsupport::LogRecorder;
+using testing::LogRecorder;
 using FullScreen = TestAdNetwork::FullScreen;
 
-class TestAdNetworkTest : public ::testing::Test {
+class TestAdNetworkTest : public testing::EngineFixture {
  protected:
   TestAdNetworkTest() {
-    MainThread::MarkMainThread();
-    Time::Reset();
-    Camera::SetScreenSize(1920, 1080);
-    scene_ = std::make_unique<Scene>();
-    scene_->Go();
+    GoLive();
     network_ = std::make_unique<TestAdNetwork>();
     network_->SetConfig(config);
   }
-  ~TestAdNetworkTest() override {
+  // The network goes before the scene its views live in.
+  void TearDown() override {
     network_.reset();
-    scene_.reset();
-    Settings::Instance().Clear();
-    Time::Reset();
+    EngineFixture::TearDown();
   }
 
   void Configure(const TestAdNetwork::Config& c) {
     config = c;
     network_->SetConfig(c);
-  }
-  void Frame(double dt = 1.0 / 60.0) {
-    Time::BeginFrame(dt);
-    scene_->RunFrame();
-  }
-  void RunFor(double seconds) {
-    double end = Time::RealtimeSinceStartup() + seconds - 1e-9;
-    while (Time::RealtimeSinceStartup() < end) Frame();
   }
   // The mediation network started, with the listeners of a provider.
   void StartMediation() {
@@ -89,7 +77,6 @@ class TestAdNetworkTest : public ::testing::Test {
   std::vector<std::pair<int, std::string>> failures;
   int closed = 0;
   std::vector<std::optional<ImpressionData>> impressions;
-  std::unique_ptr<Scene> scene_;
   std::unique_ptr<TestAdNetwork> network_;
 };
 
@@ -146,9 +133,9 @@ TEST_P(TestBannerLoadTest, ABannerAnswersAfterTheLatency) {
   };
   for (size_t i = 0; i < GetParam().loads.size(); ++i) {
     view->LoadAd();
-    RunFor(0.45);
+    RunForRealTime(0.45);
     EXPECT_EQ(outcomes.size(), i) << "not before the latency";
-    RunFor(0.1);
+    RunForRealTime(0.1);
     ASSERT_EQ(outcomes.size(), i + 1);
     EXPECT_EQ(outcomes[i], GetParam().loads[i]) << "load " << i;
     if (!outcomes[i]) {
@@ -157,11 +144,12 @@ TEST_P(TestBannerLoadTest, ABannerAnswersAfterTheLatency) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fills, TestBannerLoadTest,
-                         ::testing::Values(BannerLoadCase{"Filled", 1, 0, {true, true}},
-                                           BannerLoadCase{"NoFill", 0, 0, {false, false}},
-                                           BannerLoadCase{
-                                               "FirstTwoFail", 1, 2, {false, false, true}}),
+const BannerLoadCase kBannerLoads[] = {
+    {"Filled", 1, 0, {true, true}},
+    {"NoFill", 0, 0, {false, false}},
+    {"FirstTwoFail", 1, 2, {false, false, true}},
+};
+INSTANTIATE_TEST_SUITE_P(Fills, TestBannerLoadTest, ::testing::ValuesIn(kBannerLoads),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TestAdNetworkTest, NothingFillsWhileOffline) {
@@ -172,7 +160,7 @@ TEST_F(TestAdNetworkTest, NothingFillsWhileOffline) {
   view->OnAdFailedToLoad = [&](const std::string&) { ++failed; };
   view->LoadAd();
   network().LoadInterstitial();
-  RunFor(0.6);
+  RunForRealTime(0.6);
   Network::SetOffline(false);
   EXPECT_EQ(failed, 1);
   EXPECT_EQ(failures.size(), 1u);
@@ -186,7 +174,7 @@ TEST_F(TestAdNetworkTest, ALoadedBannerIsDrawnAtTheBottomUntilHiddenOrDestroyed)
   EXPECT_EQ(size.Height, 90);
   auto view = network().CreateBottomBanner("ca-app-pub-1/2", size);
   view->LoadAd();
-  RunFor(0.6);
+  RunForRealTime(0.6);
   const char* path = "TestAds/Banners/ca-app-pub-1_2";
   ASSERT_TRUE(Active(path));
   EXPECT_EQ(network().VisibleBanners(), std::vector<std::string>{"ca-app-pub-1/2"});
@@ -215,7 +203,7 @@ TEST_F(TestAdNetworkTest, ATappedBannerOpensAndClosesItsPage) {
   view->OnAdFullScreenContentOpened = [&] { events.push_back("opened"); };
   view->OnAdFullScreenContentClosed = [&] { events.push_back("closed"); };
   view->LoadAd();
-  RunFor(0.6);
+  RunForRealTime(0.6);
   Find("TestAds/Banners/u")->GetComponent<Button>()->OnClick.Invoke();
   EXPECT_EQ(events, std::vector<std::string>{"opened"});
   Frame();
@@ -228,7 +216,7 @@ TEST_F(TestAdNetworkTest, AViewDestroyedWhileLoadingSendsNothing) {
   view->OnAdLoaded = [&] { ++events; };
   view->LoadAd();
   view->Destroy();
-  RunFor(1);
+  RunForRealTime(1);
   EXPECT_EQ(events, 0);
   view.reset();
   Frame();
@@ -241,7 +229,7 @@ TEST_F(TestAdNetworkTest, WithoutAnAppKeyNothingStarts) {
   int ready = 0;
   network().AddInitializationCompletedListener([&] { ++ready; });
   network().Init("", {MediationAdUnit::Interstitial});
-  RunFor(1);
+  RunForRealTime(1);
   EXPECT_EQ(ready, 0);
   EXPECT_TRUE(log.Has("no app key", LogLevel::Error));
 }
@@ -249,9 +237,9 @@ TEST_F(TestAdNetworkTest, WithoutAnAppKeyNothingStarts) {
 TEST_F(TestAdNetworkTest, AnInterstitialLoadsShowsStopsGameTimeAndCloses) {
   StartMediation();
   network().LoadInterstitial();
-  RunFor(0.45);
+  RunForRealTime(0.45);
   EXPECT_FALSE(network().IsInterstitialReady());
-  RunFor(0.1);
+  RunForRealTime(0.1);
   ASSERT_TRUE(network().IsInterstitialReady());
 
   const double gameTime = Time::TimeSinceStart();
@@ -267,7 +255,7 @@ TEST_F(TestAdNetworkTest, AnInterstitialLoadsShowsStopsGameTimeAndCloses) {
 
   PressClose(TestAdNetwork::InterstitialClosePath);  // not closable yet
   EXPECT_EQ(network().Showing(), FullScreen::Interstitial);
-  RunFor(config.interstitialCloseSeconds + 0.05);
+  RunForRealTime(config.interstitialCloseSeconds + 0.05);
   EXPECT_TRUE(Active(TestAdNetwork::InterstitialClosePath));
   EXPECT_DOUBLE_EQ(Time::TimeSinceStart(), gameTime) << "game time stands still";
   PressClose(TestAdNetwork::InterstitialClosePath);
@@ -284,9 +272,9 @@ TEST_F(TestAdNetworkTest, AnInterstitialIsClosableWithinFiveSeconds) {
   Configure(c);
   StartMediation();
   network().LoadInterstitial();
-  RunFor(0.6);
+  RunForRealTime(0.6);
   network().ShowInterstitial();
-  RunFor(5.05);
+  RunForRealTime(5.05);
   EXPECT_TRUE(network().Closable());
 }
 
@@ -297,12 +285,12 @@ TEST_F(TestAdNetworkTest, AFailedInterstitialLoadReportsItsCodeAndAllowsANewLoad
   StartMediation();
   network().LoadInterstitial();
   network().LoadInterstitial();  // one request at a time
-  RunFor(0.6);
+  RunForRealTime(0.6);
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].first, TestAdNetwork::NoFillCode);
   EXPECT_FALSE(network().IsInterstitialReady());
   network().LoadInterstitial();
-  RunFor(0.6);
+  RunForRealTime(0.6);
   EXPECT_TRUE(network().IsInterstitialReady());
 }
 
@@ -312,7 +300,7 @@ TEST_F(TestAdNetworkTest, ImpressionsWithoutRevenueCarryNoData) {
   Configure(c);
   StartMediation();
   network().LoadInterstitial();
-  RunFor(0.6);
+  RunForRealTime(0.6);
   network().ShowInterstitial();
   ASSERT_EQ(impressions.size(), 1u);
   EXPECT_FALSE(impressions[0].has_value());
@@ -324,11 +312,11 @@ TEST_F(TestAdNetworkTest, AnAutoCloseSettingClosesTheAdOnItsOwn) {
   Configure(c);
   StartMediation();
   network().LoadInterstitial();
-  RunFor(0.6);
+  RunForRealTime(0.6);
   network().ShowInterstitial();
-  RunFor(2.9);
+  RunForRealTime(2.9);
   EXPECT_EQ(network().Showing(), FullScreen::Interstitial);
-  RunFor(0.2);
+  RunForRealTime(0.2);
   EXPECT_EQ(network().Showing(), FullScreen::None);
   EXPECT_FALSE(Time::Paused());
 }
@@ -360,7 +348,7 @@ TEST_P(TestRewardedTest, AVideoCountsDownThenRewardsAndCanBeClosed) {
   });
   StartMediation();
   EXPECT_FALSE(network().IsRewardedVideoAvailable());
-  RunFor(0.55);
+  RunForRealTime(0.55);
   ASSERT_TRUE(network().IsRewardedVideoAvailable()) << "loaded without a request";
 
   network().ShowRewardedVideo();
@@ -368,10 +356,10 @@ TEST_P(TestRewardedTest, AVideoCountsDownThenRewardsAndCanBeClosed) {
   EXPECT_TRUE(Time::Paused());
   auto* countdown = Find("TestAds/Rewarded/Countdown")->GetComponent<TestAdText>();
   EXPECT_EQ(countdown->Text, "3");
-  RunFor(1.05);
+  RunForRealTime(1.05);
   EXPECT_EQ(countdown->Text, "2");
   EXPECT_FALSE(Active(TestAdNetwork::RewardedClosePath));
-  RunFor(2);
+  RunForRealTime(2);
   EXPECT_TRUE(Active(TestAdNetwork::RewardedClosePath));
   EXPECT_EQ(rewards, GetParam().reward ? 1 : 0);
   if (GetParam().reward) {
@@ -382,7 +370,7 @@ TEST_P(TestRewardedTest, AVideoCountsDownThenRewardsAndCanBeClosed) {
   EXPECT_EQ(network().Showing(), FullScreen::None);
   EXPECT_FALSE(Time::Paused());
   EXPECT_FALSE(network().IsRewardedVideoAvailable());
-  RunFor(0.55);
+  RunForRealTime(0.55);
   EXPECT_TRUE(network().IsRewardedVideoAvailable()) << "the next one loads";
   EXPECT_EQ(rewards, GetParam().reward ? 1 : 0);
 }
@@ -396,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(Rewards, TestRewardedTest,
 TEST_F(TestAdNetworkTest, OneFullScreenAdAtATime) {
   StartMediation();
   network().LoadInterstitial();
-  RunFor(0.6);
+  RunForRealTime(0.6);
   network().ShowRewardedVideo();
   LogRecorder log;
   network().ShowInterstitial();
@@ -414,7 +402,7 @@ TEST_F(TestAdNetworkTest, ARemovedRewardListenerHearsNothing) {
   network().AddRewardedVideoRewardedListener([&](const std::string&) { ++b; });
   network().RemoveListener(idA);
   StartMediation();
-  RunFor(0.6);
+  RunForRealTime(0.6);
   network().ShowRewardedVideo();
   EXPECT_EQ(a, 0);
   EXPECT_EQ(b, 1);
@@ -423,7 +411,7 @@ TEST_F(TestAdNetworkTest, ARemovedRewardListenerHearsNothing) {
 TEST_F(TestAdNetworkTest, DestroyingTheNetworkWhileAnAdShowsRestartsTime) {
   StartMediation();
   network().LoadInterstitial();
-  RunFor(0.6);
+  RunForRealTime(0.6);
   network().ShowInterstitial();
   EXPECT_TRUE(Time::Paused());
   network_.reset();
