@@ -113,10 +113,6 @@ class StickerTest : public CrosspTest {
     game->UpdateProgress();
     RunFor(2.1);
   }
-  void RunFor(double seconds) {
-    double end = Time::TimeSinceStart() + seconds - 1e-9;
-    while (Time::TimeSinceStart() < end) Frame();
-  }
   bool Playing() {
     return WaitUntil([this] { return player->IsPlaying(); });
   }

@@ -196,18 +196,12 @@ TEST_F(VideoPlayerTest, SceneFramesDriveItAndDeactivationStopsIt) {
   player->SetTargetTexture(&texture);
   player->Play();
   PrepareAndWait();
-  for (int i = 0; i < 21; ++i) {  // 1.05 s of game time
-    Time::BeginFrame(0.05);
-    scene_->RunFrame();
-  }
+  Frames(21, 0.05);  // 1.05 s of game time
   EXPECT_TRUE(Near(Centre(texture), kBlue)) << Show(Centre(texture));
 
   Time::SetPaused(true);  // a full-screen ad: game time stands still, and so does the clip
   double at = player->ClipTime();
-  for (int i = 0; i < 10; ++i) {
-    Time::BeginFrame(0.05);
-    scene_->RunFrame();
-  }
+  Frames(10, 0.05);
   EXPECT_DOUBLE_EQ(player->ClipTime(), at);
   Time::SetPaused(false);
 
