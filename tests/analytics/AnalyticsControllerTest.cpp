@@ -14,7 +14,7 @@ namespace farm {
 namespace {
 
 using testing::AnalyticsTest;
-using testing::LogLines;
+using testing::LogRecorder;
 using testing::TextParameters;
 
 // A sink that writes "<name>:<event>" to a shared list.
@@ -315,7 +315,7 @@ TEST_F(LevelEndTest, TheSceneHoldersCurrentMiniGameNamesTheContent) {
 
 TEST_F(LevelEndTest, WithoutACurrentMiniGameNothingIsSent) {
   AnalyticsController* controller = MakeController();
-  LogLines log;
+  LogRecorder log;
   events_.Clear();
   controller->LogEventSelectContent();
   EXPECT_TRUE(events_.Names().empty());

@@ -88,7 +88,7 @@ TEST_F(FarmTest, UpdateCoinsStoresAndShowsTheBalanceOnEveryCounterThatIsSet) {
   MakeFarm();
   farm->CurrentCoinsText.Reset();  // a counter may be empty
   Wake();
-  testing::LogLines log;
+  testing::LogRecorder log;
   farm->CurrentCoins = 37;
   farm->UpdateCoins();
   EXPECT_EQ(Pref("Coins"), 37);

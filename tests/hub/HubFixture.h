@@ -57,11 +57,11 @@ class FakeAds : public IAdsProvider {
   bool RewardedAdReady() const override { return ready; }
 };
 
-// A live scene with sounds, the game manager and a fresh preference store.
+// A live scene with sounds and the game manager (over the empty preference store every test
+// starts with).
 class HubTest : public ShellTest {
  protected:
   HubTest() {
-    EXPECT_TRUE(PrefStore::Instance().Open(data_.Path()));
     WriteClips("UI", UiSounds());
     WriteClips("Farm", {"MagicShort"});
     GoLive();
@@ -69,8 +69,6 @@ class HubTest : public ShellTest {
         {{"UI", SoundType::UI, UiSounds()}, {"Farm", SoundType::Farm, {"MagicShort"}}});
     Make("GameManager")->AddComponent<GameManager>()->SoundManagerRef = sounds;
   }
-  ~HubTest() override { PrefStore::Instance().DeleteAll(); }
-
   static std::vector<std::string> UiSounds() {
     return {"OpenMenuSound", "CloseMenuSound", "WhenBuyCoins", "WhenBuyCouns_MainSound"};
   }
@@ -114,7 +112,6 @@ class HubTest : public ShellTest {
     return Make(name)->AddComponent<TextRenderer>();
   }
 
-  TempFolder data_;
   SoundManager* sounds = nullptr;
 };
 

@@ -189,7 +189,7 @@ TEST_F(PurchaseTest, TheRewardedOfferPaysExactlyAHundredOnTheNextFrame) {
   Frame();
   farm->CurrentCoins = 4;
   OpenShop(0);
-  testing::LogLines log;
+  testing::LogRecorder log;
   shop->BuyItem(offer);
   EXPECT_EQ(ads->rewardedShown, 1);
   EXPECT_EQ(OnUi0(), "WhenBuyCoins");

@@ -126,7 +126,7 @@ TEST_F(StoreModeTest, EveryShopPressAsksForAnInterstitialEvenWhenItIsIgnored) {
 
 TEST_F(StoreModeTest, EveryThirdPageRequestWithAnAdReadyOpensTheRewardShopFirst) {
   MakeAds();
-  testing::LogLines log;
+  testing::LogRecorder log;
   std::vector<bool> rewardFirst;
   for (int i = 0; i < 4; ++i) {
     farm->OnRewardShopClick(2);
@@ -157,7 +157,7 @@ TEST_F(StoreModeTest, InStoreModeTheRewardShopOpensAtOnce) {
   MakeAds();
   farm->OnShopClick();
   RunFor(2.6);
-  testing::LogLines log;
+  testing::LogRecorder log;
   farm->OnRewardShopClick(1);
   EXPECT_TRUE(reward->IsShown());
   EXPECT_TRUE(log.Has("bbbbb"));

@@ -63,6 +63,7 @@ class StickerTest : public CrosspTest {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
     SpriteAtlas::Instance().Clear();
+    CrosspTest::TearDown();
   }
 
   // Starts the server with `flags`, points the settings at it and loads the sticker scene.
@@ -116,12 +117,8 @@ class StickerTest : public CrosspTest {
     game->UpdateProgress();
     RunFor(2.1);
   }
-  void RunFor(double seconds) {
-    double end = Time::TimeSinceStart() + seconds - 1e-9;
-    while (Time::TimeSinceStart() < end) Frame();
-  }
   bool Playing() {
-    return FramesUntil([this] { return player->IsPlaying(); });
+    return WaitUntil([this] { return player->IsPlaying(); });
   }
   Vector2 PictureSize() { return picture->Rect()->Size; }
 
@@ -183,13 +180,13 @@ TEST_F(StickerTest, AClipPlaysFromItsFirstFrameAndRepeatsWhileShown) {
 
 // A w x h PNG of one colour.
 std::string Png(int w, int h) {
+  testing::ScratchFolder scratch("png");
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 250, 200, 40, 255));
-  SDL_RWops* out =
-      SDL_RWFromFile((std::filesystem::temp_directory_path() / "crossp.png").c_str(), "wb");
+  SDL_RWops* out = SDL_RWFromFile((scratch / "crossp.png").c_str(), "wb");
   IMG_SavePNG_RW(s, out, 1);
   SDL_FreeSurface(s);
-  return ReadBytes(std::filesystem::temp_directory_path() / "crossp.png");
+  return ReadBytes(scratch / "crossp.png");
 }
 
 TEST_F(StickerTest, APictureShowsAtOnceFittedInsideTheScreen) {
@@ -291,7 +288,7 @@ TEST_F(StickerTest, AClipThatCannotBePlayedHidesTheCard) {
   OpenWith({{"broken", "broken.mp4"}});
   ASSERT_TRUE(sticker->IsReady());
   FinishLevel();
-  EXPECT_TRUE(FramesUntil([this] { return !visual->ActiveSelf(); }));
+  EXPECT_TRUE(WaitUntil([this] { return !visual->ActiveSelf(); }));
   EXPECT_TRUE(log.Has("cannot be played", LogLevel::Error));
 }
 

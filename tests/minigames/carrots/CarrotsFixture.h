@@ -22,17 +22,10 @@ namespace farm::testing {
 class CarrotsTest : public FrameworkTest {
  protected:
   CarrotsTest() {
-    oldRoot_ = AssetRoot();
     if (const char* assets = std::getenv("FARM_ASSETS")) SetAssetRoot(assets);
     std::string error;
     EXPECT_TRUE(SpriteAtlas::Instance().Load("sprites.json", error)) << error;
-    log = std::make_unique<LogLines>();
-  }
-  ~CarrotsTest() override {
-    scene_.reset();
-    AnimationLibrary::Clear();
-    SpriteAtlas::Instance().Clear();
-    SetAssetRoot(oldRoot_);
+    log = std::make_unique<LogRecorder>();
   }
 
   // A small carrot game "Game" (inactive) with holes at the given local heights, laid out in a
@@ -129,7 +122,7 @@ class CarrotsTest : public FrameworkTest {
   }
   int SoundCount(const std::string& name) const {
     int n = 0;
-    for (auto& s : log->Sounds()) n += s == name ? 1 : 0;
+    for (auto& s : SoundsAsked(*log)) n += s == name ? 1 : 0;
     return n;
   }
   // Activates the game and runs until Stage1 has begun.
@@ -147,10 +140,7 @@ class CarrotsTest : public FrameworkTest {
 
   CarrotsSceneManager* game = nullptr;
   std::vector<Hole*> holes_;
-  std::unique_ptr<LogLines> log;
-
- private:
-  std::string oldRoot_;
+  std::unique_ptr<LogRecorder> log;
 };
 
 }  // namespace farm::testing

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-
-#include <unistd.h>
 
 #include "AnimFixture.h"
 #include "platform/core/SceneLoader.h"
@@ -111,18 +108,10 @@ TEST_F(animFiles, TheHandsClipPlayerEntersWithTheFirstClipAndLeavesWithTheLast) 
 class animFilesBroken : public animFiles {
  protected:
   animFilesBroken() {
-    dir_ = fs::temp_directory_path() / ("farm-anim-" + std::to_string(::getpid()));
     fs::create_directories(dir_ / "anim");
-    SetAssetRoot(dir_.string());
+    SetAssetRoot(dir_.Path());
   }
-  ~animFilesBroken() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  void Write(const std::string& name, const std::string& text) {
-    fs::create_directories((dir_ / name).parent_path());
-    std::ofstream(dir_ / name) << text;
-  }
+  void Write(const std::string& name, const std::string& text) { dir_.Write(name, text); }
   std::vector<LoadError> Fail(const std::string& text) {
     std::vector<LoadError> errors;
     EXPECT_FALSE(SceneLoader::LoadText(scene(), text, "scene.json", errors));
@@ -137,7 +126,7 @@ class animFilesBroken : public animFiles {
     }
     return false;
   }
-  fs::path dir_;
+  testing::ScratchFolder dir_{"anim"};
 };
 
 struct BrokenCase {

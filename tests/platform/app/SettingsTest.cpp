@@ -4,18 +4,17 @@
 
 #include <filesystem>
 
-#include "../store/ScratchDir.h"
 #include "platform/core/AssetFile.h"
+#include "support/ScratchFolder.h"
 
 namespace platform {
 namespace {
 
-using testing::ScratchDir;
+using testing::ScratchFolder;
 
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    oldRoot = AssetRoot();
     SetAssetRoot(dir.Path());
     dir.Write("settings/index.json", R"(// the settings files
 ["game", "ads", "crossp"])");
@@ -31,15 +30,13 @@ class SettingsTest : public ::testing::Test {
     dir.Write("settings/crossp.json",
               R"({"serverURL": "https://example.invalid", "apiVersion": "1.0"})");
   }
-  void TearDown() override { SetAssetRoot(oldRoot); }
 
   bool Load() {
     error.clear();
     return settings.Load(&error);
   }
 
-  ScratchDir dir;
-  std::string oldRoot;
+  ScratchFolder dir;
   Settings settings;
   std::string error;
 };
@@ -137,7 +134,7 @@ TEST_F(SettingsTest, BrokenFilesFailNamingFileAndReason) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDir root;
+    ScratchFolder root;
     SetAssetRoot(root.Path());
     for (const char* f : {"settings/index.json", "settings/game.json", "settings/ads.json"}) {
       root.Write(f, dir.Read(f));
@@ -156,7 +153,7 @@ TEST_F(SettingsTest, BrokenFilesFailNamingFileAndReason) {
 }
 
 TEST_F(SettingsTest, MissingIndexIsAnError) {
-  ScratchDir empty;
+  ScratchFolder empty;
   SetAssetRoot(empty.Path());
   EXPECT_FALSE(Load());
   EXPECT_NE(error.find("settings/index.json"), std::string::npos) << error;

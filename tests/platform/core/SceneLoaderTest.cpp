@@ -15,7 +15,7 @@ namespace {
 using testing::CoreTest;
 using testing::Journal;
 using testing::Note;
-using testing::TempDir;
+using testing::ScratchFolder;
 using Strings = std::vector<std::string>;
 
 // A component with a field of each kind a scene file sets.
@@ -64,11 +64,7 @@ FARM_REGISTER_COMPONENT(TestLoaded);
 // Scene files in a temporary asset tree.
 class SceneLoaderTest : public CoreTest {
  protected:
-  void SetUp() override {
-    oldRoot_ = AssetRoot();
-    SetAssetRoot(assets.Path());
-  }
-  void TearDown() override { SetAssetRoot(oldRoot_); }
+  void SetUp() override { SetAssetRoot(assets.Path()); }
 
   bool Load(const std::string& file, const std::string& text) {
     assets.Write(file, text);
@@ -77,11 +73,8 @@ class SceneLoaderTest : public CoreTest {
   }
   std::string Errors() const { return SceneLoader::FormatErrors(errors); }
 
-  TempDir assets;
+  ScratchFolder assets;
   std::vector<LoadError> errors;
-
- private:
-  std::string oldRoot_;
 };
 
 TEST_F(SceneLoaderTest, FieldsOfEveryKind) {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "../store/ScratchDir.h"
+#include "support/ScratchFolder.h"
 #include "PhysicsFixture.h"
 #include "platform/app/Settings.h"
 #include "platform/core/AssetFile.h"
@@ -151,7 +151,7 @@ TEST_F(CollisionLayersTest, EggsTouchOnlyTheBasketAndTheGround) {
   on(Body("Basket", {0.15f, 0.5f}, false), "Basket");
   on(Body("Ground", {5, 0}, false), "Ground");
   EXPECT_EQ(NextFrame(), (Log{"Egg1+Basket", "Basket+Egg1", "Egg2+Basket", "Basket+Egg2"}));
-  scene.Find("Egg2")->GetTransform().SetPosition({5, 0.3f, 0});
+  scene().Find("Egg2")->GetTransform().SetPosition({5, 0.3f, 0});
   EXPECT_EQ(NextFrame(), (Log{"Egg2-Basket", "Basket-Egg2", "Egg2+Ground", "Ground+Egg2",
                               "Egg1=Basket", "Basket=Egg1"}));
 }
@@ -199,19 +199,19 @@ TEST_P(SceneLayerTest, AnObjectNamesItsLayerOrGivesItsNumber) {
     {"name": "Egg", "layer": )") +
                            c.layer + R"(, "components": [{"type": "CircleCollider2D"}]}]})";
   std::vector<LoadError> errors;
-  const bool ok = SceneLoader::LoadText(scene, text, "scenes/eggs.json", errors);
+  const bool ok = SceneLoader::LoadText(scene(), text, "scenes/eggs.json", errors);
   if (c.expected < 0) {
     ASSERT_FALSE(ok);
     const std::string shown = SceneLoader::FormatErrors(errors);
     EXPECT_NE(shown.find(std::string("scenes/eggs.json: /objects/1/layer: ") + c.error),
               std::string::npos)
         << shown;
-    EXPECT_EQ(scene.Find("Egg"), nullptr);
+    EXPECT_EQ(scene().Find("Egg"), nullptr);
     return;
   }
   ASSERT_TRUE(ok) << SceneLoader::FormatErrors(errors);
-  EXPECT_EQ(scene.Find("Egg")->Layer, c.expected);
-  EXPECT_EQ(scene.Find("Hen")->Layer, 0);
+  EXPECT_EQ(scene().Find("Egg")->Layer, c.expected);
+  EXPECT_EQ(scene().Find("Hen")->Layer, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -255,7 +255,7 @@ TEST_P(LayerRunTest, FarmShowsOrRefusesTheLayers) {
   const char* binary = std::getenv("FARM_BINARY");
   const char* assets = std::getenv("FARM_ASSETS");
   ASSERT_TRUE(binary && assets);
-  ScratchDir data;
+  ScratchFolder data;
   const std::string cmd = std::string("'") + binary + "' --headless --assets '" + assets +
                           "' --data-dir '" + data.Path() + "' --frames 1 " + GetParam().args +
                           " 2>&1";

@@ -6,18 +6,18 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "LogCapture.h"
-#include "ScratchDir.h"
 #include "platform/store/Printable.h"
+#include "support/LogRecorder.h"
+#include "support/ScratchFolder.h"
 
 namespace platform {
 namespace {
 
-using testing::LogCapture;
-using testing::ScratchDir;
+using testing::LogRecorder;
+using testing::ScratchFolder;
 using Json = nlohmann::json;
 
-std::vector<std::string> CorruptFiles(const ScratchDir& dir) {
+std::vector<std::string> CorruptFiles(const ScratchFolder& dir) {
   std::vector<std::string> out;
   for (auto& name : dir.List()) {
     if (name.rfind("prefs.json.corrupt-", 0) == 0) out.push_back(name);
@@ -43,8 +43,8 @@ class PrefStoreTest : public ::testing::Test {
     return other.GetInt(key, def);
   }
 
-  ScratchDir dir;
-  LogCapture log;
+  ScratchFolder dir;
+  LogRecorder log;
   PrefStore store;
 };
 
@@ -181,8 +181,8 @@ TEST_F(PrefStoreTest, StaleTempFileIsIgnored) {
 }
 
 TEST(PrefStoreOpenTest, MissingFileStartsEmptyWithoutWarning) {
-  ScratchDir dir;
-  LogCapture log;
+  ScratchFolder dir;
+  LogRecorder log;
   PrefStore store;
   ASSERT_TRUE(store.Open(dir / "nested/data"));
   EXPECT_FALSE(store.HasKey("Coins"));
@@ -192,12 +192,12 @@ TEST(PrefStoreOpenTest, MissingFileStartsEmptyWithoutWarning) {
 }
 
 TEST(PrefStoreOpenTest, WithoutAFolderValuesStayInMemoryAndIsReported) {
-  ScratchDir cwd;
+  ScratchFolder cwd;
   auto oldCwd = std::filesystem::current_path();
   std::filesystem::current_path(cwd.Path());
   for (bool openEmpty : {false, true}) {
     SCOPED_TRACE(openEmpty ? "opened on \"\"" : "never opened");
-    LogCapture log;
+    LogRecorder log;
     PrefStore store;
     if (openEmpty) {
       EXPECT_FALSE(store.Open(""));
@@ -222,9 +222,9 @@ class PrefStoreCorruptTest : public ::testing::TestWithParam<CorruptCase> {};
 
 TEST_P(PrefStoreCorruptTest, IsMovedAsideReportedAndStartsEmpty) {
   const auto& c = GetParam();
-  ScratchDir dir;
+  ScratchFolder dir;
   dir.Write("prefs.json", c.bytes);
-  LogCapture log;
+  LogRecorder log;
   PrefStore store;
   ASSERT_TRUE(store.Open(dir.Path()));
 
@@ -269,9 +269,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrefStoreAsideTest, UnreadableFileIsMovedAside) {
-  ScratchDir dir;
+  ScratchFolder dir;
   std::filesystem::create_directories(dir / "prefs.json/inner");
-  LogCapture log;
+  LogRecorder log;
   PrefStore store;
   ASSERT_TRUE(store.Open(dir.Path()));
   auto aside = CorruptFiles(dir);
@@ -282,8 +282,8 @@ TEST(PrefStoreAsideTest, UnreadableFileIsMovedAside) {
 }
 
 TEST(PrefStoreAsideTest, EarlierCorruptFileIsNeverOverwritten) {
-  ScratchDir dir;
-  LogCapture log;
+  ScratchFolder dir;
+  LogRecorder log;
   dir.Write("prefs.json", "first");
   PrefStore a;
   a.Open(dir.Path());
@@ -300,9 +300,9 @@ TEST(PrefStoreAsideTest, EarlierCorruptFileIsNeverOverwritten) {
 
 TEST(PrefStoreAsideTest, ValidEdgeFilesAreNotCorrupt) {
   for (const char* text : {"{}", " {\"ints\": {}, \"strings\": {}}\n", "{\"ints\": {\"A\": -0}}"}) {
-    ScratchDir dir;
+    ScratchFolder dir;
     dir.Write("prefs.json", text);
-    LogCapture log;
+    LogRecorder log;
     PrefStore store;
     ASSERT_TRUE(store.Open(dir.Path()));
     EXPECT_TRUE(CorruptFiles(dir).empty()) << text;

@@ -20,8 +20,8 @@
 namespace farm {
 namespace {
 
+using testing::ScratchFolder;
 using testing::ShellTest;
-using testing::TempFolder;
 
 // A hub character (walks at 20 units a second).
 std::string HeroJson(const std::string& name) {
@@ -90,7 +90,6 @@ class SceneHolderTest : public ShellTest {
     sounds = MakeSoundManager({});
     Make("GameManager")->AddComponent<GameManager>()->SoundManagerRef = sounds;
   }
-  ~SceneHolderTest() override { PrefStore::Instance().DeleteAll(); }
 
   void Load(int games) {
     std::vector<LoadError> errors;
@@ -135,7 +134,7 @@ class SceneHolderTest : public ShellTest {
   }
   std::set<uint64_t> seenCoins;
 
-  TempFolder data_;
+  ScratchFolder data_;
   SoundManager* sounds = nullptr;
   SceneHolder* holder = nullptr;
   FarmManager* farmManager = nullptr;

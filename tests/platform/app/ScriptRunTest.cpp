@@ -6,12 +6,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/core/CoreFixture.h"
+#include "support/FarmBinary.h"
+#include "support/ScratchFolder.h"
 
 namespace platform {
 namespace {
 
-using testing::TempDir;
+using testing::FarmBinary;
+using testing::ScratchFolder;
 
 // One tick every 0.4 s; the first tick turns the child off.
 const char* kTickerScene = R"({"objects": [
@@ -49,15 +51,6 @@ class ScriptRunTest : public ::testing::Test {
     assets_ = assets;
   }
 
-  // FARM_BINARY, else the farm binary at the top of the build folder this test program is in.
-  static std::string FarmBinary() {
-    if (const char* bin = std::getenv("FARM_BINARY")) return bin;
-    std::error_code ec;
-    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    auto candidate = self.parent_path().parent_path() / "farm";
-    return !ec && std::filesystem::exists(candidate, ec) ? candidate.string() : std::string();
-  }
-
   RunResult Run(const std::string& args) {
     // In a sanitizer build the game's memory errors still end the run, but leaks inside the
     // system's video drivers (unloaded by the time the leak check runs) are not reported.
@@ -84,7 +77,7 @@ class ScriptRunTest : public ::testing::Test {
     return Run(args.str());
   }
 
-  TempDir dir;
+  ScratchFolder dir;
   std::string binary_, assets_;
 };
 
