@@ -63,6 +63,7 @@ struct FieldTraits<farm::InterfaceRef<I>> {
     });
   }
   static json Dump(const farm::InterfaceRef<I>& v) { return DumpReference(v.GetComponent()); }
+  static bool IsSet(const farm::InterfaceRef<I>& v) { return static_cast<bool>(v); }
   static void Copy(const farm::InterfaceRef<I>& s, farm::InterfaceRef<I>& d, CopyContext& ctx) {
     if (Object* o = ctx.Remap(s.ComponentHandle().Id())) {
       d.Set(dynamic_cast<Component*>(o));

@@ -22,6 +22,12 @@ struct Loader {
   std::vector<std::string> includeStack;
   std::vector<GameObject*> created;  // roots made by this load (for rollback)
   std::vector<Component*> components;
+  struct Created {
+    Component* component;
+    const TypeInfo* type;
+    std::string file, pointer;
+  };
+  std::vector<Created> checked;  // every component this load made, for the field checks
 
   void Error(const std::string& file, const std::string& ptr, const std::string& reason) {
     errors.push_back({file, ptr, reason});
@@ -132,6 +138,7 @@ struct Loader {
     auto component = type->factory();
     Component* raw = g.AddComponent(std::move(component));
     components.push_back(raw);
+    checked.push_back({raw, type, file, ptr});
     LoadContext ctx{file, &g, &scene, &errors, &refs};
     for (auto& [k, v] : c.items()) {
       std::string p = ptr + "/" + EscapeJsonPointer(k);
@@ -252,9 +259,14 @@ struct Loader {
 bool SceneLoader::LoadText(Scene& scene, const std::string& text, const std::string& fileName,
                            std::vector<LoadError>& errors) {
   size_t before = errors.size();
-  Loader loader{scene, errors, {}, {}, {}, {}};
+  Loader loader{scene, errors, {}, {}, {}, {}, {}};
   loader.LoadTop(text, fileName, nullptr);
-  if (errors.size() == before) loader.ResolveRefs();
+  if (errors.size() == before) {
+    loader.ResolveRefs();
+    for (auto& c : loader.checked) {
+      CheckLoadedComponent(*c.type, *c.component, c.file, c.pointer, errors);
+    }
+  }
   if (errors.size() != before) {
     loader.Rollback();
     return false;
@@ -313,7 +325,11 @@ void ListTypes(std::ostream& out) {
     out << name;
     if (!info->baseName.empty()) out << " : " << info->baseName;
     out << "\n";
-    for (auto& f : info->fields) out << "  field  " << f.name << ": " << f.typeName << "\n";
+    for (auto& f : info->fields) {
+      std::string flags = f.FlagsText();
+      out << "  field  " << f.name << ": " << f.typeName << (flags.empty() ? "" : " ") << flags
+          << "\n";
+    }
     for (auto& m : info->methods) {
       out << "  method " << m.name << "(" << m.argType << ")"
           << (m.returnsRoutine ? " routine" : "") << "\n";
