@@ -456,7 +456,8 @@ std::string FieldGapText(const FieldInfo& f, std::string_view detail) {
 std::string FieldInfo::FlagsText() const {
   std::string flags;
   if (required) flags = "required";
-  if (minLength > 0) flags += (flags.empty() ? "" : ", ") + ("at least " + std::to_string(minLength));
+  if (minLength > 0)
+    flags += (flags.empty() ? "" : ", ") + ("at least " + std::to_string(minLength));
   return flags.empty() ? flags : "(" + flags + ")";
 }
 

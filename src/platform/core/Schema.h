@@ -278,8 +278,8 @@ struct ListField<std::vector<E>> : std::true_type {
 };
 // What Required() applies to: a reference, or a list of references.
 template <typename V>
-concept RequirableField =
-    ReferenceField<V> || (ListField<V>::value && ReferenceField<typename ListField<V>::Entry>);
+concept RequirableField = ReferenceField<V> ||
+    (ListField<V>::value&& ReferenceField<typename ListField<V>::Entry>);
 
 // "field 'Mole' (ref GameObject)<detail>"
 std::string FieldGapText(const FieldInfo& f, std::string_view detail);
@@ -290,11 +290,10 @@ void CheckFieldValue(const V& v, const FieldInfo& f, LoadContext& ctx, const std
     using E = typename ListField<V>::Entry;
     size_t needed = std::max(f.minLength, f.required ? size_t{1} : size_t{0});
     if (v.size() < needed) {
-      std::string detail = v.empty() && needed == 1
-                               ? " is required: left empty"
-                               : ": " + std::to_string(v.size()) +
-                                     (v.size() == 1 ? " entry" : " entries") + ", needs " +
-                                     std::to_string(needed);
+      std::string detail = v.empty() && needed == 1 ? " is required: left empty"
+                                                    : ": " + std::to_string(v.size()) +
+                                                          (v.size() == 1 ? " entry" : " entries") +
+                                                          ", needs " + std::to_string(needed);
       ctx.Error(ptr, FieldGapText(f, detail));
     }
     for (size_t i = 0; i < v.size(); ++i) {
