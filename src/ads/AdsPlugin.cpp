@@ -17,7 +17,9 @@ FARM_REGISTER_COMPONENT(AdsPlugin);
 void AdsPlugin::Describe(Schema<AdsPlugin>& s) {
   using Self = AdsPlugin;
   s.Field("noInternet", &Self::noInternet)
+      .Required()
       .Field("noInternet_2", &Self::noInternet_2)
+      .Required()
       .Field("TIMER_INTER", &Self::TIMER_INTER)
       .Method("ShowBannerAd", &Self::ShowBannerAd)
       .Method("HideBannerAd", &Self::HideBannerAd)
@@ -176,8 +178,8 @@ Routine AdsPlugin::HoldOfflineBlock() {
 void AdsPlugin::ShowNotice(bool show) {
   noticeRuns_.clear();
   for (Handle<AnimationCurveBehaviour>* part : {&noInternet, &noInternet_2}) {
-    AnimationCurveBehaviour* curve = part->Get();
-    if (!curve || !curve->Owner().ActiveSelf()) continue;
+    AnimationCurveBehaviour* curve = &**part;
+    if (!curve->Owner().ActiveSelf()) continue;
     if (show) {
       curve->StartAnimate();
     } else {

@@ -42,6 +42,7 @@ std::string AnalyticsValueText(const AnalyticsValue& value) {
 
 void AnalyticsController::Describe(Schema<AnalyticsController>& s) {
   s.Field("analyticsEvents", &AnalyticsController::analyticsEvents)
+      .Required()
       .Method("LogEventSelectContent", static_cast<void (AnalyticsController::*)()>(
                                            &AnalyticsController::LogEventSelectContent));
 }
@@ -49,9 +50,7 @@ void AnalyticsController::Describe(Schema<AnalyticsController>& s) {
 void AnalyticsController::Awake() {
   Singleton<AnalyticsController>::Awake();
   if (!IsTheInstance()) return;
-  for (auto& handle : analyticsEvents) {
-    if (AnalyticsEvents* sink = handle.Get()) sink->Initialize();
-  }
+  for (auto& sink : analyticsEvents) sink->Initialize();
   StartRoutine(SessionDuration());
 }
 
@@ -64,9 +63,8 @@ void AnalyticsController::LogEvent(const std::string& eventName,
 
 void AnalyticsController::LogToSinks(const std::string& eventName,
                                      const AnalyticsParameters* parameters) {
-  for (auto& handle : analyticsEvents) {
-    AnalyticsEvents* sink = handle.Get();
-    if (sink && sink->Ready()) sink->LogEvent(eventName, parameters);
+  for (auto& sink : analyticsEvents) {
+    if (sink->Ready()) sink->LogEvent(eventName, parameters);
   }
 }
 

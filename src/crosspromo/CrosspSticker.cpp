@@ -15,9 +15,13 @@ FARM_REGISTER_COMPONENT(CrosspSticker);
 
 void CrosspSticker::Describe(Schema<CrosspSticker>& s) {
   s.Field("crossp", &CrosspSticker::crossp)
+      .Required()
       .Field("visual", &CrosspSticker::visual)
+      .Required()
       .Field("rawImage", &CrosspSticker::rawImage)
+      .Required()
       .Field("videoPlayer", &CrosspSticker::videoPlayer)
+      .Required()
       .Method("Show", &CrosspSticker::Show)
       .Method("Play", &CrosspSticker::Play)
       .Method("Hide", &CrosspSticker::Hide)
@@ -25,8 +29,7 @@ void CrosspSticker::Describe(Schema<CrosspSticker>& s) {
 }
 
 bool CrosspSticker::IsReady() const {
-  const Crossp* client = crossp.Get();
-  return client && client->IsReady();
+  return crossp->IsReady();
 }
 
 void CrosspSticker::Show() {
@@ -39,31 +42,27 @@ void CrosspSticker::Show() {
       }
     }
   }
-  if (GameObject* v = visual.Get()) v->SetActive(true);
+  visual->SetActive(true);
 }
 
 void CrosspSticker::Hide() {
   clipPending_ = false;
-  if (VideoPlayer* player = videoPlayer.Get()) player->Stop();
-  if (GameObject* v = visual.Get()) v->SetActive(false);
+  videoPlayer->Stop();
+  visual->SetActive(false);
   level_.Reset();
 }
 
 void CrosspSticker::Play() {
   if (!IsReady()) return;
-  Crossp& client = *crossp.Get();
+  Crossp& client = *crossp;
   currentAd = client.GetRandomAvailableAd();
-  VideoPlayer* player = videoPlayer.Get();
+  VideoPlayer* player = &*videoPlayer;
   // The player lets go of the clip file before it is replaced.
-  if (player) player->Stop();
+  player->Stop();
   clipPending_ = false;
   ClearPicture();
 
   if (currentAd->Type() == AdData::FileType::Video) {
-    if (!player) {
-      LogError("CrosspSticker on {0}: no video player for clip ads", Owner().Name);
-      return;
-    }
     std::string path = client.GetVideoFilePathFrom(*currentAd);
     if (path.empty()) {
       Hide();
@@ -85,14 +84,12 @@ void CrosspSticker::Play() {
 }
 
 void CrosspSticker::OnStickerClick() {
-  Crossp* client = crossp.Get();
-  if (!client || !currentAd) return;
-  client->OpenAdUrl(currentAd.get());
+  if (!currentAd) return;
+  crossp->OpenAdUrl(currentAd.get());
 }
 
 void CrosspSticker::Update() {
-  GameObject* v = visual.Get();
-  if (!v || !v->ActiveInHierarchy()) return;
+  if (!visual->ActiveInHierarchy()) return;
   if (level_.IsSet()) {
     GameObject* level = level_.Get();
     if (!level || !level->ActiveInHierarchy()) {
@@ -100,8 +97,8 @@ void CrosspSticker::Update() {
       return;
     }
   }
-  VideoPlayer* player = videoPlayer.Get();
-  if (!player || !currentAd || currentAd->Type() != AdData::FileType::Video) return;
+  VideoPlayer* player = &*videoPlayer;
+  if (!currentAd || currentAd->Type() != AdData::FileType::Video) return;
   if (player->IsPrepared()) {
     if (clipPending_) {
       clipPending_ = false;
@@ -116,10 +113,8 @@ void CrosspSticker::Update() {
 void CrosspSticker::OnDestroy() { ClearPicture(); }
 
 void CrosspSticker::ShowTexture(const RenderTexture* texture, int width, int height) {
-  RawImage* image = rawImage.Get();
-  if (!image) return;
-  image->SetTexture(texture);
-  UiRect* rect = image->Rect();
+  rawImage->SetTexture(texture);
+  UiRect* rect = rawImage->Rect();
   if (!rect || width <= 0 || height <= 0) return;
   if (!frameSize_) frameSize_ = rect->Size;
   float scale = std::min(frameSize_->x / width, frameSize_->y / height);
@@ -127,7 +122,7 @@ void CrosspSticker::ShowTexture(const RenderTexture* texture, int width, int hei
 }
 
 void CrosspSticker::ClearPicture() {
-  if (RawImage* image = rawImage.Get()) image->SetTexture(nullptr);
+  rawImage->SetTexture(nullptr);
   picture_.reset();
 }
 

@@ -10,7 +10,9 @@ FARM_REGISTER_COMPONENT(CrosspStickerPreview);
 
 void CrosspStickerPreview::Describe(Schema<CrosspStickerPreview>& s) {
   s.Field("Client", &CrosspStickerPreview::Client)
+      .Required()
       .Field("Sticker", &CrosspStickerPreview::Sticker)
+      .Required()
       .Field("Interval", &CrosspStickerPreview::Interval);
 }
 
@@ -18,8 +20,7 @@ void CrosspStickerPreview::Start() { StartRoutine(Run()); }
 
 namespace {
 bool HasStarted(const Handle<Crossp>& client) {
-  const Crossp* c = client.Get();
-  return !c || c->GetState() != Crossp::State::Initializing;
+  return client->GetState() != Crossp::State::Initializing;
 }
 }  // namespace
 
@@ -35,8 +36,7 @@ Routine CrosspStickerPreview::Run() {
 }
 
 void CrosspStickerPreview::ShowOnce() {
-  CrosspSticker* sticker = Sticker.Get();
-  if (!sticker) return;
+  CrosspSticker* sticker = &*Sticker;
   if (sticker->IsReady()) {
     sticker->Show();
     sticker->Play();

@@ -13,9 +13,11 @@ FARM_REGISTER_COMPONENT(HandController);
 void HandController::Describe(Schema<HandController>& s) {
   using Self = HandController;
   s.Field("ItemPosition", &Self::ItemPosition)
+      .Required()
       .Field("_transform", &Self::_transform)
       .Field("_animationBehaviour", &Self::_animationBehaviour)
       .Field("_spriteRenderer", &Self::_spriteRenderer)
+      .Required()
       .Field("ReturnType", &Self::ReturnType)
       .Field("OnItemInHandEvent", &Self::OnItemInHandEvent)
       .Method("SetSkin", &Self::SetSkinName)
@@ -37,12 +39,11 @@ void HandController::Awake() { HandTransform(); }
 void HandController::OnEnable() { Show(); }
 
 void HandController::SetSkin(const SpriteRef& sprite) {
-  if (platform::SpriteRenderer* renderer = _spriteRenderer.Get()) renderer->SetSprite(sprite);
+  _spriteRenderer->SetSprite(sprite);
 }
 
 Vector3 HandController::GripPosition() const {
-  Vector3 grip = ItemPosition ? ItemPosition->Position() : GetTransform().Position();
-  grip = grip + _offset;
+  Vector3 grip = ItemPosition->Position() + _offset;
   if (GameObject* item = _currentItem.Get()) {
     if (auto* renderer = item->GetComponent<platform::SpriteRenderer>()) {
       grip.y += renderer->SpriteExtents().y;
@@ -176,7 +177,7 @@ void HandController::ClearChilds() {
   platform::Transform& hand = HandTransform();
   for (auto& child : ChildSnapshot(hand.GetGameObject()->Children())) {
     GameObject* g = child.Get();
-    if (!g || (ItemPosition && &g->GetTransform() == ItemPosition.Get())) continue;
+    if (!g || &g->GetTransform() == ItemPosition.Get()) continue;
     platform::Destroy(g);
   }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <stdexcept>
 #include <string>
 
 #include "shell/Common.h"
@@ -22,7 +23,12 @@ class InterfaceRef {
   void Reset() { component_.Reset(); }
   // Null when unset, gone, or not an I.
   I* Get() const { return dynamic_cast<I*>(component_.Get()); }
-  I* operator->() const { return Get(); }
+  // Throws (a fault the engine reports) when there is nothing to call.
+  I* operator->() const {
+    I* i = Get();
+    if (!i) throw std::logic_error("call through an empty " + TypeNameOf(typeid(I)) + " reference");
+    return i;
+  }
   explicit operator bool() const { return Get() != nullptr; }
   Component* GetComponent() const { return component_.Get(); }
   const Handle<Component>& ComponentHandle() const { return component_; }

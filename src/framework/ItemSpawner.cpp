@@ -7,6 +7,7 @@ FARM_REGISTER_COMPONENT(ItemSpawner);
 void ItemSpawner::Describe(Schema<ItemSpawner>& s) {
   using Self = ItemSpawner;
   s.Field("ItemTemplate", &Self::ItemTemplate)
+      .Required()
       .Field("SpawnParticles", &Self::SpawnParticles)
       .Field("Count", &Self::Count)
       .Field("Delay", &Self::Delay)
@@ -65,11 +66,9 @@ GameObject* ItemSpawner::SpawnNext() {
     scene->Destroy(effect, ParticlesLifetime);
   }
   GameObject* copy = nullptr;
-  if (GameObject* item = ItemTemplate.Get(); item && scene) {
-    copy = scene->Instantiate(*item, spot, Quaternion(), parent.GetGameObject());
+  if (scene) {
+    copy = scene->Instantiate(*ItemTemplate, spot, Quaternion(), parent.GetGameObject());
     copy->SetActive(true);
-  } else {
-    LogWarning("ItemSpawner {0}: no ItemTemplate", Owner().Name);
   }
   ++_currentCount;
   return copy;

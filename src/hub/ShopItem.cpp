@@ -16,6 +16,7 @@ void ShopItem::Describe(Schema<ShopItem>& s) {
       .Field("UiText", &Self::UiText)
       .Field("localizedPriceText", &Self::localizedPriceText)
       .Field("ShopManager", &Self::ShopManager)
+      .Required()
       .Field("IsPermanent", &Self::IsPermanent)
       .Field("Identifier", &Self::Identifier)
       .Field("ItemCost", &Self::ItemCost)
@@ -90,7 +91,7 @@ void ShopItem::UpdateText() {
 }
 
 void ShopItem::OnClick() {
-  if (farm::ShopManager* shop = ShopManager.Get()) shop->BuyItem(this);
+  ShopManager->BuyItem(this);
 }
 
 void ShopItem::OnPointerClick(PointerEventData&) { OnClick(); }

@@ -7,22 +7,21 @@ FARM_REGISTER_COMPONENT(StickerProbe);
 
 void LevelDoneProbe::Describe(Schema<LevelDoneProbe>& s) {
   s.Field("Level", &LevelDoneProbe::Level)
+      .Required()
       .Field("Replay", &LevelDoneProbe::Replay)
       .Method("LevelDone", &LevelDoneProbe::LevelDone);
 }
 
 void LevelDoneProbe::Start() {
-  if (GameObject* level = Level.Get()) level->SetActive(true);
+  Level->SetActive(true);
 }
 
 void LevelDoneProbe::LevelDone() {
   ++calls_;
   LogInfo("LevelDone received");
   if (!Replay) return;
-  if (GameObject* level = Level.Get()) {
-    level->SetActive(false);
-    level->SetActive(true);
-  }
+  Level->SetActive(false);
+  Level->SetActive(true);
 }
 
 void StickerProbe::Describe(Schema<StickerProbe>& s) { s.Field("Ready", &StickerProbe::Ready); }

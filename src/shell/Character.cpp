@@ -12,15 +12,15 @@ FARM_REGISTER_COMPONENT(Character);
 void Character::Describe(Schema<Character>& s) {
   using Self = Character;
   s.Base<Reset>("Reset")
-      .Field("CharacterAnimator", &Self::CharacterAnimator)
-      .Field("MoveScript", &Self::MoveScript)
-      .Field("Cloud", &Self::Cloud)
+      .Field("CharacterAnimator", &Self::CharacterAnimator).Required()
+      .Field("MoveScript", &Self::MoveScript).Required()
+      .Field("Cloud", &Self::Cloud).Required()
       .Field("StartPosition", &Self::StartPosition)
       .Field("NextLevelPosition", &Self::NextLevelPosition)
       .Field("StartLevelPosition", &Self::StartLevelPosition)
       .Field("EndPosition", &Self::EndPosition)
-      .Field("BasketPosition", &Self::BasketPosition)
-      .Field("CoinParticles", &Self::CoinParticles)
+      .Field("BasketPosition", &Self::BasketPosition).Required()
+      .Field("CoinParticles", &Self::CoinParticles).Required()
       .Field("StartMoveSound", &Self::StartMoveSound)
       .Field("EndMoveSound", &Self::EndMoveSound)
       .Field("MoveType", &Self::MoveType)
@@ -31,7 +31,7 @@ void Character::Describe(Schema<Character>& s) {
 }
 
 void Character::SetWalk(bool walking) {
-  if (platform::Animator* animator = CharacterAnimator.Get()) animator->SetBool("IsWalk", walking);
+  CharacterAnimator->SetBool("IsWalk", walking);
 }
 
 void Character::PlayMoveSound(const std::string& sound) {
@@ -39,7 +39,7 @@ void Character::PlayMoveSound(const std::string& sound) {
 }
 
 void Character::WalkTo(const Vector3& position) {
-  if (farm::Move* mover = MoveScript.Get()) mover->StartMove(position);
+  MoveScript->StartMove(position);
 }
 
 void Character::Move(CharacterMove moveType, float delay) {
@@ -48,7 +48,7 @@ void Character::Move(CharacterMove moveType, float delay) {
   MoveType = moveType;
   SetWalk(true);
   UpdateTransform();
-  if (farm::Move* mover = MoveScript.Get()) mover->Delay = delay;
+  MoveScript->Delay = delay;
   switch (moveType) {
     case CharacterMove::Start:
       GetTransform().SetPosition(StartPosition);
@@ -88,24 +88,22 @@ void Character::OnMoveDone() {
 }
 
 void Character::ShowCloud() {
-  if (GameObject* cloud = Cloud.Get()) cloud->SetActive(true);
+  Cloud->SetActive(true);
 }
 
 void Character::HideCloud() {
-  if (GameObject* cloud = Cloud.Get()) cloud->SetActive(false);
+  Cloud->SetActive(false);
 }
 
 void Character::DropCoins(int count) {
-  platform::ParticleBurst* coins = CoinParticles.Get();
-  if (!coins) return;
-  coins->Emit(count);
-  coins->Owner().SetActive(true);
+  CoinParticles->Emit(count);
+  CoinParticles->Owner().SetActive(true);
   StartRoutine(HideCoins());
 }
 
 Routine Character::HideCoins() {
   co_await Seconds(2);
-  if (platform::ParticleBurst* coins = CoinParticles.Get()) coins->Owner().SetActive(false);
+  CoinParticles->Owner().SetActive(false);
 }
 
 }  // namespace farm

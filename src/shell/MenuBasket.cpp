@@ -7,16 +7,16 @@ namespace farm {
 FARM_REGISTER_COMPONENT(MenuBasket);
 
 void BaksetItem::Describe(Schema<BaksetItem>& s) {
-  s.Field("Type", &BaksetItem::Type).Field("Content", &BaksetItem::Content);
+  s.Field("Type", &BaksetItem::Type).Field("Content", &BaksetItem::Content).Required();
 }
 
 void BaksetItem::Activate(bool isActivate) {
-  if (GameObject* content = Content.Get()) content->SetActive(isActivate);
+  Content->SetActive(isActivate);
 }
 
 void MenuBasket::Describe(Schema<MenuBasket>& s) {
   s.Base<Reset>("Reset")
-      .Field("MoveScript", &MenuBasket::MoveScript)
+      .Field("MoveScript", &MenuBasket::MoveScript).Required()
       .Field("ContentItems", &MenuBasket::ContentItems)
       .Method("SetItem", &MenuBasket::SetItem)
       .Method("SetParent", &MenuBasket::SetParent)
@@ -30,7 +30,7 @@ void MenuBasket::SetItem(ShopItemType type) {
 void MenuBasket::SetParent(platform::Transform* parent) { GetTransform().SetParent(parent, true); }
 
 void MenuBasket::StartMove(float x, float y, float z) {
-  if (farm::Move* mover = MoveScript.Get()) mover->StartMove(Vector3(x, y, z));
+  MoveScript->StartMove(Vector3(x, y, z));
 }
 
 }  // namespace farm

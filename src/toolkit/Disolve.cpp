@@ -8,6 +8,7 @@ FARM_REGISTER_COMPONENT(Disolve);
 
 void Disolve::Describe(Schema<Disolve>& s) {
   s.Field("Sprites", &Disolve::Sprites)
+      .Required()
       .Field("Speed", &Disolve::Speed)
       .Field("Invert", &Disolve::Invert)
       .Field("IsInvertReset", &Disolve::IsInvertReset)
@@ -17,9 +18,7 @@ void Disolve::Describe(Schema<Disolve>& s) {
 
 void Disolve::Write(float alpha) {
   _currentValue = alpha;
-  for (auto& sprite : Sprites) {
-    if (platform::SpriteRenderer* renderer = sprite.Get()) renderer->SetAlpha(alpha);
-  }
+  for (auto& sprite : Sprites) sprite->SetAlpha(alpha);
 }
 
 void Disolve::StartDisolve() {

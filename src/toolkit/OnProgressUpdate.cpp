@@ -9,6 +9,7 @@ FARM_REGISTER_COMPONENT(OnProgressUpdate);
 void OnProgressUpdate::Describe(Schema<OnProgressUpdate>& s) {
   using Self = OnProgressUpdate;
   s.Field("SceneManager", &Self::SceneManager)
+      .Required()
       .Field("Stage", &Self::Stage)
       .Field("Progress", &Self::Progress)
       .Field("Delay", &Self::Delay)
@@ -18,10 +19,9 @@ void OnProgressUpdate::Describe(Schema<OnProgressUpdate>& s) {
 }
 
 void OnProgressUpdate::Awake() {
-  BaseSceneManager* manager = SceneManager.Get();
-  if (!manager) return;
-  if (!manager->UpdateProgressList.Contains(this)) manager->UpdateProgressList.Add(this);
-  if (!manager->StageChangeList.Contains(this)) manager->StageChangeList.Add(this);
+  BaseSceneManager& manager = *SceneManager;
+  if (!manager.UpdateProgressList.Contains(this)) manager.UpdateProgressList.Add(this);
+  if (!manager.StageChangeList.Contains(this)) manager.StageChangeList.Add(this);
 }
 
 void OnProgressUpdate::OnUpdateProgress(int currentStage, int progress) {

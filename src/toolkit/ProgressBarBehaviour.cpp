@@ -11,7 +11,9 @@ FARM_REGISTER_COMPONENT(ProgressBarBehaviour);
 void ProgressBarBehaviour::Describe(Schema<ProgressBarBehaviour>& s) {
   using Self = ProgressBarBehaviour;
   s.Field("MaskTransform", &Self::MaskTransform)
+      .Required()
       .Field("AnimationCurveBehaviour", &Self::AnimationCurveBehaviour)
+      .Required()
       .Method("SetProgress", &Self::SetProgress)
       .Method("Show", &Self::Show)
       .Method("Hide", &Self::Hide)
@@ -19,20 +21,18 @@ void ProgressBarBehaviour::Describe(Schema<ProgressBarBehaviour>& s) {
 }
 
 void ProgressBarBehaviour::SetProgress(float progress) {
-  platform::Transform* mask = MaskTransform.Get();
-  if (!mask) return;
-  Vector3 scale = mask->LocalScale();
+  Vector3 scale = MaskTransform->LocalScale();
   scale.x = std::clamp(progress, 0.0f, 1.0f);
-  mask->SetLocalScale(scale);
+  MaskTransform->SetLocalScale(scale);
 }
 
 void ProgressBarBehaviour::Show() {
   Owner().SetActive(true);
-  if (farm::AnimationCurveBehaviour* slide = AnimationCurveBehaviour.Get()) slide->StartAnimate();
+  AnimationCurveBehaviour->StartAnimate();
 }
 
 void ProgressBarBehaviour::Hide() {
-  if (farm::AnimationCurveBehaviour* slide = AnimationCurveBehaviour.Get()) slide->Revert();
+  AnimationCurveBehaviour->Revert();
 }
 
 void ProgressBarBehaviour::ResetToDefault() {

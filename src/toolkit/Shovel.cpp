@@ -55,11 +55,17 @@ T& Required(const Handle<T>& h, const char* field) {
 void Shovel::Describe(Schema<Shovel>& s) {
   s.Field("Dropzones", &Shovel::Dropzones)
       .Field("EarthHint", &Shovel::EarthHint)
+      .Required()
       .Field("MoveScript", &Shovel::MoveScript)
+      .Required()
       .Field("Animator", &Shovel::Animator)
+      .Required()
       .Field("Collider2D", &Shovel::Collider2D)
+      .Required()
       .Field("DragBehaviour", &Shovel::DragBehaviour)
+      .Required()
       .Field("EndMoveScript", &Shovel::EndMoveScript)
+      .Required()
       .Field("OnDigDone", &Shovel::OnDigDone)
       .Field("OnDigDoneWithObject", &Shovel::OnDigDoneWithObject)
       .Method("Drag", static_cast<void (Shovel::*)(bool)>(&Shovel::Drag))
@@ -97,9 +103,7 @@ void Shovel::OnEnable() {
 
 void Shovel::Drag(bool isDrag) {
   _isDrag = isDrag;
-  for (auto& hint : EarthHint) {
-    if (GameObject* g = hint.Get()) g->SetActive(isDrag && _isDirt);
-  }
+  for (auto& hint : EarthHint) hint->SetActive(isDrag && _isDirt);
 }
 
 void Shovel::OnTriggerEnter2D(platform::Collider2D& other) {

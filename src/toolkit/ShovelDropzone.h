@@ -9,7 +9,9 @@ struct ShovelDropzone {
   Vector3 Position{};
 
   static void Describe(Schema<ShovelDropzone>& s) {
-    s.Field("Dropzone", &ShovelDropzone::Dropzone).Field("Position", &ShovelDropzone::Position);
+    s.Field("Dropzone", &ShovelDropzone::Dropzone)
+        .Required()
+        .Field("Position", &ShovelDropzone::Position);
   }
 };
 
