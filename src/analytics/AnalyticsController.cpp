@@ -63,8 +63,10 @@ void AnalyticsController::LogEvent(const std::string& eventName,
 
 void AnalyticsController::LogToSinks(const std::string& eventName,
                                      const AnalyticsParameters* parameters) {
-  for (auto& sink : analyticsEvents) {
-    if (sink->Ready()) sink->LogEvent(eventName, parameters);
+  for (auto& handle : analyticsEvents) {
+    // A sink may be gone meanwhile (its object destroyed).
+    AnalyticsEvents* sink = handle.Get();
+    if (sink && sink->Ready()) sink->LogEvent(eventName, parameters);
   }
 }
 

@@ -7,21 +7,22 @@ FARM_REGISTER_COMPONENT(StickerProbe);
 
 void LevelDoneProbe::Describe(Schema<LevelDoneProbe>& s) {
   s.Field("Level", &LevelDoneProbe::Level)
-      .Required()
       .Field("Replay", &LevelDoneProbe::Replay)
       .Method("LevelDone", &LevelDoneProbe::LevelDone);
 }
 
 void LevelDoneProbe::Start() {
-  Level->SetActive(true);
+  if (GameObject* level = Level.Get()) level->SetActive(true);
 }
 
 void LevelDoneProbe::LevelDone() {
   ++calls_;
   LogInfo("LevelDone received");
   if (!Replay) return;
-  Level->SetActive(false);
-  Level->SetActive(true);
+  if (GameObject* level = Level.Get()) {
+    level->SetActive(false);
+    level->SetActive(true);
+  }
 }
 
 void StickerProbe::Describe(Schema<StickerProbe>& s) { s.Field("Ready", &StickerProbe::Ready); }

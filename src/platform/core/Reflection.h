@@ -67,7 +67,7 @@ struct FieldInfo {
       load;
   std::function<nlohmann::json(const void* self)> dump;
   std::function<void(const void* src, void* dst, CopyContext& ctx)> copy;
-  // A reference that must name something (for a list: every entry, and at least one).
+  // A reference that must name something (for a list: every entry it has).
   bool required = false;
   // A list that needs at least this many entries.
   size_t minLength = 0;

@@ -288,13 +288,10 @@ template <typename V>
 void CheckFieldValue(const V& v, const FieldInfo& f, LoadContext& ctx, const std::string& ptr) {
   if constexpr (ListField<V>::value) {
     using E = typename ListField<V>::Entry;
-    size_t needed = std::max(f.minLength, f.required ? size_t{1} : size_t{0});
-    if (v.size() < needed) {
-      std::string detail = v.empty() && needed == 1 ? " is required: left empty"
-                                                    : ": " + std::to_string(v.size()) +
-                                                          (v.size() == 1 ? " entry" : " entries") +
-                                                          ", needs " + std::to_string(needed);
-      ctx.Error(ptr, FieldGapText(f, detail));
+    if (v.size() < f.minLength) {
+      ctx.Error(ptr, FieldGapText(f, ": " + std::to_string(v.size()) +
+                                         (v.size() == 1 ? " entry" : " entries") + ", needs " +
+                                         std::to_string(f.minLength)));
     }
     for (size_t i = 0; i < v.size(); ++i) {
       std::string p = ptr + "/" + std::to_string(i);
@@ -378,8 +375,8 @@ class FieldOptions {
  public:
   FieldOptions(Schema<T>& schema, FieldInfo& field) : schema_(schema), field_(field) {}
 
-  // A scene file must make this reference (or every entry of this list, and at least one) name
-  // an object or component, else it fails to load.
+  // A scene file must make this reference (or every entry of this list) name an object or
+  // component, else it fails to load.
   FieldOptions& Required() {
     static_assert(RequirableField<V>, "Required() marks a reference or a list of references");
     field_.required = true;
