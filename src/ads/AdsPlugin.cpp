@@ -16,15 +16,13 @@ FARM_REGISTER_COMPONENT(AdsPlugin);
 
 void AdsPlugin::Describe(Schema<AdsPlugin>& s) {
   using Self = AdsPlugin;
-  s.Field("noInternet", &Self::noInternet)
-      .Required()
-      .Field("noInternet_2", &Self::noInternet_2)
-      .Required()
-      .Field("TIMER_INTER", &Self::TIMER_INTER)
-      .Method("ShowBannerAd", &Self::ShowBannerAd)
-      .Method("HideBannerAd", &Self::HideBannerAd)
-      .Method("ShowInterstitialAd", &Self::ShowInterstitialAd)
-      .Method("Disable", &Self::Disable);
+  s.Field("noInternet", &Self::noInternet).Required();
+  s.Field("noInternet_2", &Self::noInternet_2).Required();
+  s.Field("TIMER_INTER", &Self::TIMER_INTER);
+  s.Method("ShowBannerAd", &Self::ShowBannerAd);
+  s.Method("HideBannerAd", &Self::HideBannerAd);
+  s.Method("ShowInterstitialAd", &Self::ShowInterstitialAd);
+  s.Method("Disable", &Self::Disable);
 }
 
 void AdsPlugin::Awake() { Singleton<AdsPlugin>::Awake(); }

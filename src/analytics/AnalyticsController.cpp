@@ -41,10 +41,9 @@ std::string AnalyticsValueText(const AnalyticsValue& value) {
 }
 
 void AnalyticsController::Describe(Schema<AnalyticsController>& s) {
-  s.Field("analyticsEvents", &AnalyticsController::analyticsEvents)
-      .Required()
-      .Method("LogEventSelectContent", static_cast<void (AnalyticsController::*)()>(
-                                           &AnalyticsController::LogEventSelectContent));
+  s.Field("analyticsEvents", &AnalyticsController::analyticsEvents).Required();
+  s.Method("LogEventSelectContent", static_cast<void (AnalyticsController::*)()>(
+                                        &AnalyticsController::LogEventSelectContent));
 }
 
 void AnalyticsController::Awake() {

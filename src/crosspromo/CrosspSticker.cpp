@@ -14,23 +14,17 @@ namespace farm {
 FARM_REGISTER_COMPONENT(CrosspSticker);
 
 void CrosspSticker::Describe(Schema<CrosspSticker>& s) {
-  s.Field("crossp", &CrosspSticker::crossp)
-      .Required()
-      .Field("visual", &CrosspSticker::visual)
-      .Required()
-      .Field("rawImage", &CrosspSticker::rawImage)
-      .Required()
-      .Field("videoPlayer", &CrosspSticker::videoPlayer)
-      .Required()
-      .Method("Show", &CrosspSticker::Show)
-      .Method("Play", &CrosspSticker::Play)
-      .Method("Hide", &CrosspSticker::Hide)
-      .Method("OnStickerClick", &CrosspSticker::OnStickerClick);
+  s.Field("crossp", &CrosspSticker::crossp).Required();
+  s.Field("visual", &CrosspSticker::visual).Required();
+  s.Field("rawImage", &CrosspSticker::rawImage).Required();
+  s.Field("videoPlayer", &CrosspSticker::videoPlayer).Required();
+  s.Method("Show", &CrosspSticker::Show);
+  s.Method("Play", &CrosspSticker::Play);
+  s.Method("Hide", &CrosspSticker::Hide);
+  s.Method("OnStickerClick", &CrosspSticker::OnStickerClick);
 }
 
-bool CrosspSticker::IsReady() const {
-  return crossp->IsReady();
-}
+bool CrosspSticker::IsReady() const { return crossp->IsReady(); }
 
 void CrosspSticker::Show() {
   level_.Reset();

@@ -9,11 +9,9 @@ namespace farm {
 FARM_REGISTER_COMPONENT(CrosspStickerPreview);
 
 void CrosspStickerPreview::Describe(Schema<CrosspStickerPreview>& s) {
-  s.Field("Client", &CrosspStickerPreview::Client)
-      .Required()
-      .Field("Sticker", &CrosspStickerPreview::Sticker)
-      .Required()
-      .Field("Interval", &CrosspStickerPreview::Interval);
+  s.Field("Client", &CrosspStickerPreview::Client).Required();
+  s.Field("Sticker", &CrosspStickerPreview::Sticker).Required();
+  s.Field("Interval", &CrosspStickerPreview::Interval);
 }
 
 void CrosspStickerPreview::Start() { StartRoutine(Run()); }

@@ -13,21 +13,17 @@ FARM_REGISTER_COMPONENT(BaseSceneManager);
 
 void BaseSceneManager::Describe(Schema<BaseSceneManager>& s) {
   using Self = BaseSceneManager;
-  s.Field("Stages", &Self::Stages)
-      .Field("SceneHolder", &Self::SceneHolder)
-      .Required()
-      .Field("Basket", &Self::Basket)
-      .Required()
-      .Field("Character", &Self::Character)
-      .Field("CharacterAnimatorParametr", &Self::CharacterAnimatorParametr)
-      .Field("Rays", &Self::Rays)
-      .Required()
-      .Field("ItemsDropSound", &Self::ItemsDropSound)
-      .Field("crosspSticker", &Self::crosspSticker)
-      .Required()
-      .Method("UpdateProgress", &Self::UpdateProgress)
-      .Method("FinishStage", &Self::FinishStage)
-      .Method("DelayProgress", &Self::DelayProgress);
+  s.Field("Stages", &Self::Stages);
+  s.Field("SceneHolder", &Self::SceneHolder).Required();
+  s.Field("Basket", &Self::Basket).Required();
+  s.Field("Character", &Self::Character);
+  s.Field("CharacterAnimatorParametr", &Self::CharacterAnimatorParametr);
+  s.Field("Rays", &Self::Rays).Required();
+  s.Field("ItemsDropSound", &Self::ItemsDropSound);
+  s.Field("crosspSticker", &Self::crosspSticker).Required();
+  s.Method("UpdateProgress", &Self::UpdateProgress);
+  s.Method("FinishStage", &Self::FinishStage);
+  s.Method("DelayProgress", &Self::DelayProgress);
 }
 
 SceneStage* BaseSceneManager::CurrentStage() {

@@ -13,22 +13,16 @@ namespace farm {
 FARM_REGISTER_COMPONENT(Basket);
 
 void Basket::Describe(Schema<Basket>& s) {
-  s.Field("Arrow", &Basket::Arrow)
-      .Required()
-      .Field("Items", &Basket::Items)
-      .Required()
-      .Field("Dropzone", &Basket::Dropzone)
-      .Required()
-      .Field("Reset", &Basket::Reset)
-      .Required()
-      .Field("SceneManager", &Basket::SceneManager)
-      .Required()
-      .Field("MovePosition", &Basket::MovePosition)
-      .Required()
-      .Method("ActivateArrow", &Basket::ActivateArrow)
-      .Method("DeactivateArrow", &Basket::DeactivateArrow)
-      .Method("ResetToDefault", &Basket::ResetToDefault)
-      .Method("OnDrop", &Basket::OnDrop);
+  s.Field("Arrow", &Basket::Arrow).Required();
+  s.Field("Items", &Basket::Items).Required();
+  s.Field("Dropzone", &Basket::Dropzone).Required();
+  s.Field("Reset", &Basket::Reset).Required();
+  s.Field("SceneManager", &Basket::SceneManager).Required();
+  s.Field("MovePosition", &Basket::MovePosition).Required();
+  s.Method("ActivateArrow", &Basket::ActivateArrow);
+  s.Method("DeactivateArrow", &Basket::DeactivateArrow);
+  s.Method("ResetToDefault", &Basket::ResetToDefault);
+  s.Method("OnDrop", &Basket::OnDrop);
 }
 
 void Basket::Start() {
@@ -45,13 +39,9 @@ void Basket::Start() {
   ResetToDefault();
 }
 
-void Basket::ActivateArrow() {
-  Arrow->SetActive(true);
-}
+void Basket::ActivateArrow() { Arrow->SetActive(true); }
 
-void Basket::DeactivateArrow() {
-  Arrow->SetActive(false);
-}
+void Basket::DeactivateArrow() { Arrow->SetActive(false); }
 
 void Basket::ResetToDefault() {
   DeactivateArrow();

@@ -18,15 +18,13 @@ namespace farm {
 FARM_REGISTER_COMPONENT(FarmManager);
 
 void FarmItem::Describe(Schema<FarmItem>& s) {
-  s.Field("Type", &FarmItem::Type)
-      .Field("SpriteRenderer", &FarmItem::SpriteRenderer)
-      .Required()
-      .Field("Sprites", &FarmItem::Sprites)
-      .Field("CurrentSpriteIndex", &FarmItem::CurrentSpriteIndex)
-      .Field("ParticlesPositions", &FarmItem::ParticlesPositions)
-      .Required()
-      .Field("Icon", &FarmItem::Icon)
-      .Field("IconSpriteRenderer", &FarmItem::IconSpriteRenderer);
+  s.Field("Type", &FarmItem::Type);
+  s.Field("SpriteRenderer", &FarmItem::SpriteRenderer).Required();
+  s.Field("Sprites", &FarmItem::Sprites);
+  s.Field("CurrentSpriteIndex", &FarmItem::CurrentSpriteIndex);
+  s.Field("ParticlesPositions", &FarmItem::ParticlesPositions).Required();
+  s.Field("Icon", &FarmItem::Icon);
+  s.Field("IconSpriteRenderer", &FarmItem::IconSpriteRenderer);
 }
 
 void FarmItem::Initialize() {
@@ -90,26 +88,26 @@ Routine FarmItem::UpdateLineRenderer() {
 
 void FarmManager::Describe(Schema<FarmManager>& s) {
   using Self = FarmManager;
-  s.Field("ParticleTemplate", &Self::ParticleTemplate).Required()
-      .Field("SceneHolder", &Self::SceneHolder).Required()
-      .Field("ShopManager", &Self::ShopManager).Required()
-      .Field("RewardShopManager", &Self::RewardShopManager).Required()
-      .Field("FarmItems", &Self::FarmItems).MinLength(5)
-      .Field("ShopButtonSpriteRenderer", &Self::ShopButtonSpriteRenderer).Required()
-      .Field("ShopSprite", &Self::ShopSprite)
-      .Field("BearSprite", &Self::BearSprite)
-      .Field("CurrentCoinsText", &Self::CurrentCoinsText)
-      .Field("MainSceneCoinsText", &Self::MainSceneCoinsText)
-      .Field("RewardShopCoins", &Self::RewardShopCoins)
-      .Field("shopNotifications", &Self::shopNotifications).Required()
-      .Field("CurrentCoins", &Self::CurrentCoins)
-      .Method("UpdateCoins", &Self::UpdateCoins)
-      .Method("OnShopClick", &Self::OnShopClick)
-      .Method("OpenStoreMode", &Self::OpenStoreMode)
-      .Method("HideStoreMode", &Self::HideStoreMode)
-      .Method("OnRewardShopClick", &Self::OnRewardShopClick)
-      .Method("OpenShopAfterReward", &Self::OpenShopAfterReward)
-      .Method("OnCoinsClick", &Self::OnCoinsClick);
+  s.Field("ParticleTemplate", &Self::ParticleTemplate).Required();
+  s.Field("SceneHolder", &Self::SceneHolder).Required();
+  s.Field("ShopManager", &Self::ShopManager).Required();
+  s.Field("RewardShopManager", &Self::RewardShopManager).Required();
+  s.Field("FarmItems", &Self::FarmItems).MinLength(5);
+  s.Field("ShopButtonSpriteRenderer", &Self::ShopButtonSpriteRenderer).Required();
+  s.Field("ShopSprite", &Self::ShopSprite);
+  s.Field("BearSprite", &Self::BearSprite);
+  s.Field("CurrentCoinsText", &Self::CurrentCoinsText);
+  s.Field("MainSceneCoinsText", &Self::MainSceneCoinsText);
+  s.Field("RewardShopCoins", &Self::RewardShopCoins);
+  s.Field("shopNotifications", &Self::shopNotifications).Required();
+  s.Field("CurrentCoins", &Self::CurrentCoins);
+  s.Method("UpdateCoins", &Self::UpdateCoins);
+  s.Method("OnShopClick", &Self::OnShopClick);
+  s.Method("OpenStoreMode", &Self::OpenStoreMode);
+  s.Method("HideStoreMode", &Self::HideStoreMode);
+  s.Method("OnRewardShopClick", &Self::OnRewardShopClick);
+  s.Method("OpenShopAfterReward", &Self::OpenShopAfterReward);
+  s.Method("OnCoinsClick", &Self::OnCoinsClick);
 }
 
 void FarmManager::Start() {
@@ -171,7 +169,8 @@ void FarmManager::OnShopClick() {
 }
 
 void FarmManager::StartFadeWith(std::function<void()> action) {
-  StartRoutine(SceneHolder->Fade->BeginFade(std::move(action), [] { GameManager::UnblockInput(); }));
+  StartRoutine(
+      SceneHolder->Fade->BeginFade(std::move(action), [] { GameManager::UnblockInput(); }));
 }
 
 void FarmManager::OpenStoreMode() {
@@ -231,9 +230,7 @@ Routine FarmManager::OpenShop() {
 
 void FarmManager::OpenShopAfterReward() { StartRoutine(OpenShop()); }
 
-void FarmManager::OnCoinsClick() {
-  OpenCoinsPage(*ShopManager);
-}
+void FarmManager::OnCoinsClick() { OpenCoinsPage(*ShopManager); }
 
 void FarmManager::OpenCoinsPage(farm::ShopManager& shop) {
   if (shop.IsBuyCoinsScreenOpen()) shop.CloseBuyCoinsScreen();

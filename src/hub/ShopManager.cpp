@@ -26,30 +26,30 @@ Routine SendHome(Handle<Character> character, float delay);
 
 void ShopManager::Describe(Schema<ShopManager>& s) {
   using Self = ShopManager;
-  s.Field("farmManager", &Self::farmManager).Required()
-      .Field("SceneHolder", &Self::SceneHolder).Required()
-      .Field("Shop", &Self::Shop).Required()
-      .Field("Background", &Self::Background).Required()
-      .Field("BuyCoinsScreenBackground", &Self::BuyCoinsScreenBackground)
-      .Field("ShopScroll", &Self::ShopScroll)
-      .Field("Contents", &Self::Contents).Required()
-      .Field("Parent", &Self::Parent).Required()
-      .Field("Container", &Self::Container).Required()
-      .Field("BuyCoinsScreen", &Self::BuyCoinsScreen)
-      .Field("shopNotifications", &Self::shopNotifications).Required()
-      .Method("AddCoins", &Self::AddCoins)
-      .Method("Get100Coins", &Self::Get100Coins)
-      .Method("ResetCoins", &Self::ResetCoins)
-      .Method("ChangeContent", &Self::ChangeContent)
-      .Method("OpenWithDelay", &Self::OpenWithDelayCall)
-      .Method("Open", &Self::Open)
-      .Method("Close", &Self::Close)
-      .Method("OpenBuyCoinsScreen", &Self::OpenBuyCoinsScreen)
-      .Method("CloseBuyCoinsScreen", &Self::CloseBuyCoinsScreen)
-      .Method("MoveLeft", &Self::MoveLeft)
-      .Method("MoveRight", &Self::MoveRight)
-      .Method("OnEndDrag", &Self::OnEndDrag)
-      .Method("ShowContent", &Self::ShowContent);
+  s.Field("farmManager", &Self::farmManager).Required();
+  s.Field("SceneHolder", &Self::SceneHolder).Required();
+  s.Field("Shop", &Self::Shop).Required();
+  s.Field("Background", &Self::Background).Required();
+  s.Field("BuyCoinsScreenBackground", &Self::BuyCoinsScreenBackground);
+  s.Field("ShopScroll", &Self::ShopScroll);
+  s.Field("Contents", &Self::Contents).Required();
+  s.Field("Parent", &Self::Parent).Required();
+  s.Field("Container", &Self::Container).Required();
+  s.Field("BuyCoinsScreen", &Self::BuyCoinsScreen);
+  s.Field("shopNotifications", &Self::shopNotifications).Required();
+  s.Method("AddCoins", &Self::AddCoins);
+  s.Method("Get100Coins", &Self::Get100Coins);
+  s.Method("ResetCoins", &Self::ResetCoins);
+  s.Method("ChangeContent", &Self::ChangeContent);
+  s.Method("OpenWithDelay", &Self::OpenWithDelayCall);
+  s.Method("Open", &Self::Open);
+  s.Method("Close", &Self::Close);
+  s.Method("OpenBuyCoinsScreen", &Self::OpenBuyCoinsScreen);
+  s.Method("CloseBuyCoinsScreen", &Self::CloseBuyCoinsScreen);
+  s.Method("MoveLeft", &Self::MoveLeft);
+  s.Method("MoveRight", &Self::MoveRight);
+  s.Method("OnEndDrag", &Self::OnEndDrag);
+  s.Method("ShowContent", &Self::ShowContent);
 }
 
 void ShopManager::Start() {
@@ -61,9 +61,7 @@ void ShopManager::Start() {
   }
 }
 
-bool ShopManager::IsShown() const {
-  return Parent->Owner().ActiveSelf();
-}
+bool ShopManager::IsShown() const { return Parent->Owner().ActiveSelf(); }
 
 // --- Balance ---
 

@@ -9,24 +9,22 @@ namespace farm {
 FARM_REGISTER_COMPONENT(ShopNotifications);
 
 void ShopCategory::Describe(Schema<ShopCategory>& s) {
-  s.Field("name", &ShopCategory::name)
-      .Field("shopItems", &ShopCategory::shopItems)
-      .Required()
-      .Field("shopItemCategoryNotificationIcon", &ShopCategory::shopItemCategoryNotificationIcon)
+  s.Field("name", &ShopCategory::name);
+  s.Field("shopItems", &ShopCategory::shopItems).Required();
+  s.Field("shopItemCategoryNotificationIcon", &ShopCategory::shopItemCategoryNotificationIcon)
       .Required();
 }
 
 void ShopNotifications::Describe(Schema<ShopNotifications>& s) {
-  s.Field("farmManager", &ShopNotifications::farmManager)
-      .Required()
-      .Field("mainSceneShopNotificationIcon", &ShopNotifications::mainSceneShopNotificationIcon)
-      .Required()
-      .Field("shopCategories", &ShopNotifications::shopCategories)
-      .Field("firstPurchaseHint", &ShopNotifications::firstPurchaseHint)
-      .Method("ShowIfAvailable", &ShopNotifications::ShowIfAvailable)
-      .Method("DisableAllNotifications", &ShopNotifications::DisableAllNotifications)
-      .Method("HideMainSceneShopNotification", &ShopNotifications::HideMainSceneShopNotification)
-      .Method("HideAndReset", &ShopNotifications::HideAndReset);
+  s.Field("farmManager", &ShopNotifications::farmManager).Required();
+  s.Field("mainSceneShopNotificationIcon", &ShopNotifications::mainSceneShopNotificationIcon)
+      .Required();
+  s.Field("shopCategories", &ShopNotifications::shopCategories);
+  s.Field("firstPurchaseHint", &ShopNotifications::firstPurchaseHint);
+  s.Method("ShowIfAvailable", &ShopNotifications::ShowIfAvailable);
+  s.Method("DisableAllNotifications", &ShopNotifications::DisableAllNotifications);
+  s.Method("HideMainSceneShopNotification", &ShopNotifications::HideMainSceneShopNotification);
+  s.Method("HideAndReset", &ShopNotifications::HideAndReset);
 }
 
 bool ShopNotifications::AreNotificationsEnabled() const {

@@ -13,18 +13,14 @@ FARM_REGISTER_COMPONENT(X2CoinsScreen);
 
 void X2CoinsScreen::Describe(Schema<X2CoinsScreen>& s) {
   using Self = X2CoinsScreen;
-  s.Field("X2CoinsScreenBackground", &Self::X2CoinsScreenBackground)
-      .Required()
-      .Field("X2CoinScreen", &Self::X2CoinScreen)
-      .Required()
-      .Field("coinX2", &Self::coinX2)
-      .Required()
-      .Field("coinAdd", &Self::coinAdd)
-      .Field("sceneHolder", &Self::sceneHolder)
-      .Required()
-      .Method("OpenX2CoinsScreen", &Self::OpenX2CoinsScreen)
-      .Method("X2Coin", &Self::X2Coin)
-      .Method("CloseX2CoinsScreen", &Self::CloseX2CoinsScreen);
+  s.Field("X2CoinsScreenBackground", &Self::X2CoinsScreenBackground).Required();
+  s.Field("X2CoinScreen", &Self::X2CoinScreen).Required();
+  s.Field("coinX2", &Self::coinX2).Required();
+  s.Field("coinAdd", &Self::coinAdd);
+  s.Field("sceneHolder", &Self::sceneHolder).Required();
+  s.Method("OpenX2CoinsScreen", &Self::OpenX2CoinsScreen);
+  s.Method("X2Coin", &Self::X2Coin);
+  s.Method("CloseX2CoinsScreen", &Self::CloseX2CoinsScreen);
 }
 
 void X2CoinsScreen::OpenX2CoinsScreen(int coinReward) {
@@ -36,9 +32,7 @@ void X2CoinsScreen::OpenX2CoinsScreen(int coinReward) {
 }
 
 // The dim background also swallows touches, so it is shown only with the panel.
-void X2CoinsScreen::SetDimmed(bool visible) {
-  X2CoinsScreenBackground->Owner().SetActive(visible);
-}
+void X2CoinsScreen::SetDimmed(bool visible) { X2CoinsScreenBackground->Owner().SetActive(visible); }
 
 Routine X2CoinsScreen::Opening() {
   GameManager::Instance().PlayUiSoundOn("OpenMenuSound", 0);

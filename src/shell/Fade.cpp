@@ -9,11 +9,11 @@ namespace farm {
 FARM_REGISTER_COMPONENT(Fade);
 
 void Fade::Describe(Schema<Fade>& s) {
-  s.Field("FadeTexture", &Fade::FadeTexture)
-      .Field("FadeSpeed", &Fade::FadeSpeed)
-      .Field("RaycastBlock", &Fade::RaycastBlock).Required()
-      .Method("BeginFade", static_cast<float (Fade::*)(int)>(&Fade::BeginFade))
-      .Method("EndFade", &Fade::EndFade);
+  s.Field("FadeTexture", &Fade::FadeTexture);
+  s.Field("FadeSpeed", &Fade::FadeSpeed);
+  s.Field("RaycastBlock", &Fade::RaycastBlock).Required();
+  s.Method("BeginFade", static_cast<float (Fade::*)(int)>(&Fade::BeginFade));
+  s.Method("EndFade", &Fade::EndFade);
 }
 
 // Draws through a screen overlay on its own object: the one the scene gives, else a new one

@@ -20,11 +20,9 @@ FARM_REGISTER_COMPONENT(SceneHolder);
 
 void SceneHolderItem::Describe(Schema<SceneHolderItem>& s) {
   using Self = SceneHolderItem;
-  s.Field("type", &Self::type)
-      .Field("scene", &Self::scene)
-      .Required()
-      .Field("character", &Self::character)
-      .Required();
+  s.Field("type", &Self::type);
+  s.Field("scene", &Self::scene).Required();
+  s.Field("character", &Self::character).Required();
 }
 
 farm::Character* SceneHolderItem::Character() const { return character.Get(); }
@@ -36,40 +34,40 @@ int SceneHolderItem::GetReward() const {
 
 void SceneHolder::Describe(Schema<SceneHolder>& s) {
   using Self = SceneHolder;
-  s.Field("PlayButton", &Self::PlayButton).Required()
-      .Field("PlayButtonAnimator", &Self::PlayButtonAnimator).Required()
-      .Field("ReturnToStartButton", &Self::ReturnToStartButton).Required()
-      .Field("ShopButton", &Self::ShopButton).Required()
-      .Field("RewardShopButton", &Self::RewardShopButton).Required()
-      .Field("RightButtons", &Self::RightButtons).Required()
-      .Field("LeftButtons", &Self::LeftButtons).Required()
-      .Field("SceneCoins", &Self::SceneCoins).Required()
-      .Field("SwitchCharacterButton", &Self::SwitchCharacterButton).Required()
-      .Field("ShopManager", &Self::ShopManager).Required()
-      .Field("X2CoinsScreen", &Self::X2CoinsScreen).Required()
-      .Field("Basket", &Self::Basket).Required()
-      .Field("FarmManager", &Self::FarmManager).Required()
-      .Field("Fade", &Self::Fade).Required()
-      .Field("Scenes", &Self::Scenes).MinLength(1)
-      .Field("CameraManager", &Self::CameraManager).Required()
-      .Field("ReturnButton", &Self::ReturnButton).Required()
-      .Field("MainScene", &Self::MainScene).Required()
-      .Field("StartSceneButton", &Self::StartSceneButton).Required()
-      .Field("switchCharacterButton", &Self::switchCharacterButton).Required()
-      .Field("CoinsMovePosition", &Self::CoinsMovePosition).Required()
-      .Field("shopTutorial", &Self::shopTutorial).Required()
-      .Field("Coin", &Self::Coin).Required()
-      .Method("OnPlayClick", &Self::OnPlayClick)
-      .Method("OpenScene", &Self::OpenSceneCall)
-      .Method("OpenSceneIndex", &Self::OpenSceneIndex)
-      .Method("OnReturnClick", &Self::OnReturnClick)
-      .Method("OnReturnToStartClick", &Self::OnReturnToStartClick)
-      .Method("SwitchCharacter", &Self::SwitchCharacter)
-      .Method("OnShopButtonClick", &Self::OnShopButtonClick)
-      .Method("LevelDone", &Self::LevelDone)
-      .Method("HideCurrentCharacter", &Self::HideCurrentCharacter)
-      .Method("ShowCurrentCharacter", &Self::ShowCurrentCharacter)
-      .Method("OnCloseShop", &Self::OnCloseShop);
+  s.Field("PlayButton", &Self::PlayButton).Required();
+  s.Field("PlayButtonAnimator", &Self::PlayButtonAnimator).Required();
+  s.Field("ReturnToStartButton", &Self::ReturnToStartButton).Required();
+  s.Field("ShopButton", &Self::ShopButton).Required();
+  s.Field("RewardShopButton", &Self::RewardShopButton).Required();
+  s.Field("RightButtons", &Self::RightButtons).Required();
+  s.Field("LeftButtons", &Self::LeftButtons).Required();
+  s.Field("SceneCoins", &Self::SceneCoins).Required();
+  s.Field("SwitchCharacterButton", &Self::SwitchCharacterButton).Required();
+  s.Field("ShopManager", &Self::ShopManager).Required();
+  s.Field("X2CoinsScreen", &Self::X2CoinsScreen).Required();
+  s.Field("Basket", &Self::Basket).Required();
+  s.Field("FarmManager", &Self::FarmManager).Required();
+  s.Field("Fade", &Self::Fade).Required();
+  s.Field("Scenes", &Self::Scenes).MinLength(1);
+  s.Field("CameraManager", &Self::CameraManager).Required();
+  s.Field("ReturnButton", &Self::ReturnButton).Required();
+  s.Field("MainScene", &Self::MainScene).Required();
+  s.Field("StartSceneButton", &Self::StartSceneButton).Required();
+  s.Field("switchCharacterButton", &Self::switchCharacterButton).Required();
+  s.Field("CoinsMovePosition", &Self::CoinsMovePosition).Required();
+  s.Field("shopTutorial", &Self::shopTutorial).Required();
+  s.Field("Coin", &Self::Coin).Required();
+  s.Method("OnPlayClick", &Self::OnPlayClick);
+  s.Method("OpenScene", &Self::OpenSceneCall);
+  s.Method("OpenSceneIndex", &Self::OpenSceneIndex);
+  s.Method("OnReturnClick", &Self::OnReturnClick);
+  s.Method("OnReturnToStartClick", &Self::OnReturnToStartClick);
+  s.Method("SwitchCharacter", &Self::SwitchCharacter);
+  s.Method("OnShopButtonClick", &Self::OnShopButtonClick);
+  s.Method("LevelDone", &Self::LevelDone);
+  s.Method("HideCurrentCharacter", &Self::HideCurrentCharacter);
+  s.Method("ShowCurrentCharacter", &Self::ShowCurrentCharacter);
+  s.Method("OnCloseShop", &Self::OnCloseShop);
 }
 
 namespace {
@@ -379,7 +377,8 @@ void SceneHolder::ShowCurrentCharacter() {
 
 void SceneHolder::OnCloseShop() {
   _currentScene.character->Owner().SetActive(true);
-  if (platform::Transform* parent = Basket->GetTransform().Parent()) parent->Owner().SetActive(true);
+  if (platform::Transform* parent = Basket->GetTransform().Parent())
+    parent->Owner().SetActive(true);
   SetActive(StartSceneButton, true);
 }
 

@@ -16,16 +16,12 @@ void SoundHolder::Describe(Schema<SoundHolder>& s) {
 }
 
 void SoundManager::Describe(Schema<SoundManager>& s) {
-  s.Field("BackgroundAudio", &SoundManager::BackgroundAudio)
-      .Required()
-      .Field("RepeatAudioSource", &SoundManager::RepeatAudioSource)
-      .Required()
-      .Field("AudioSources", &SoundManager::AudioSources)
-      .Required()
-      .MinLength(5)
-      .Field("Path", &SoundManager::Path)
-      .Field("Holders", &SoundManager::Holders)
-      .Method("Init", &SoundManager::Init);
+  s.Field("BackgroundAudio", &SoundManager::BackgroundAudio).Required();
+  s.Field("RepeatAudioSource", &SoundManager::RepeatAudioSource).Required();
+  s.Field("AudioSources", &SoundManager::AudioSources).Required().MinLength(5);
+  s.Field("Path", &SoundManager::Path);
+  s.Field("Holders", &SoundManager::Holders);
+  s.Method("Init", &SoundManager::Init);
 }
 
 void SoundManager::Awake() { Init(); }

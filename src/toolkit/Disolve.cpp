@@ -7,13 +7,12 @@ namespace farm {
 FARM_REGISTER_COMPONENT(Disolve);
 
 void Disolve::Describe(Schema<Disolve>& s) {
-  s.Field("Sprites", &Disolve::Sprites)
-      .Required()
-      .Field("Speed", &Disolve::Speed)
-      .Field("Invert", &Disolve::Invert)
-      .Field("IsInvertReset", &Disolve::IsInvertReset)
-      .Method("StartDisolve", &Disolve::StartDisolve)
-      .Method("ResetToDefault", &Disolve::ResetToDefault);
+  s.Field("Sprites", &Disolve::Sprites).Required();
+  s.Field("Speed", &Disolve::Speed);
+  s.Field("Invert", &Disolve::Invert);
+  s.Field("IsInvertReset", &Disolve::IsInvertReset);
+  s.Method("StartDisolve", &Disolve::StartDisolve);
+  s.Method("ResetToDefault", &Disolve::ResetToDefault);
 }
 
 void Disolve::Write(float alpha) {

@@ -10,14 +10,12 @@ FARM_REGISTER_COMPONENT(ProgressBarBehaviour);
 
 void ProgressBarBehaviour::Describe(Schema<ProgressBarBehaviour>& s) {
   using Self = ProgressBarBehaviour;
-  s.Field("MaskTransform", &Self::MaskTransform)
-      .Required()
-      .Field("AnimationCurveBehaviour", &Self::AnimationCurveBehaviour)
-      .Required()
-      .Method("SetProgress", &Self::SetProgress)
-      .Method("Show", &Self::Show)
-      .Method("Hide", &Self::Hide)
-      .Method("ResetToDefault", &Self::ResetToDefault);
+  s.Field("MaskTransform", &Self::MaskTransform).Required();
+  s.Field("AnimationCurveBehaviour", &Self::AnimationCurveBehaviour).Required();
+  s.Method("SetProgress", &Self::SetProgress);
+  s.Method("Show", &Self::Show);
+  s.Method("Hide", &Self::Hide);
+  s.Method("ResetToDefault", &Self::ResetToDefault);
 }
 
 void ProgressBarBehaviour::SetProgress(float progress) {
@@ -31,9 +29,7 @@ void ProgressBarBehaviour::Show() {
   AnimationCurveBehaviour->StartAnimate();
 }
 
-void ProgressBarBehaviour::Hide() {
-  AnimationCurveBehaviour->Revert();
-}
+void ProgressBarBehaviour::Hide() { AnimationCurveBehaviour->Revert(); }
 
 void ProgressBarBehaviour::ResetToDefault() {
   SetProgress(0);

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "AnalyticsFixture.h"
-#include "platform/anim/Animator.h"
 #include "hub/FarmManager.h"
 #include "hub/ShopManager.h"
+#include "platform/anim/Animator.h"
 #include "shell/Character.h"
 #include "shell/Save.h"
 #include "shell/SceneHolder.h"

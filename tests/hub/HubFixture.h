@@ -183,8 +183,10 @@ class HubTest : public ShellTest {
     object(holder->MainScene, "MainScene", true);
     object(holder->StartSceneButton, "StartSceneButton", true);
     object(holder->switchCharacterButton, "SwitchButton", true);
-    if (!holder->CoinsMovePosition) holder->CoinsMovePosition = &Make("CoinsTarget")->GetTransform();
-    if (!holder->shopTutorial) holder->shopTutorial = Make("Tutorial")->AddComponent<ShopTutorial>();
+    if (!holder->CoinsMovePosition)
+      holder->CoinsMovePosition = &Make("CoinsTarget")->GetTransform();
+    if (!holder->shopTutorial)
+      holder->shopTutorial = Make("Tutorial")->AddComponent<ShopTutorial>();
     if (!holder->Coin) {
       holder->Coin = MakePanel("Coin", nullptr, {0, 0, 0}, {0, 0, 0});
       holder->Coin->Owner().SetActive(false);

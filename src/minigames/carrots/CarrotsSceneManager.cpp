@@ -17,17 +17,17 @@ FARM_REGISTER_COMPONENT(CarrotsSceneManager);
 
 void CarrotsSceneManager::Describe(Schema<CarrotsSceneManager>& s) {
   using Self = CarrotsSceneManager;
-  s.Base<BaseSceneManager>("BaseSceneManager")
-      .Field("Holes", &Self::Holes).Required()
-      .Field("RightFitter", &Self::RightFitter).Required()
-      .Field("SeedsHolder", &Self::SeedsHolder).Required()
-      .Field("Background", &Self::Background).Required()
-      .Field("ProgressBar", &Self::ProgressBar).Required()
-      .Field("HandSkin", &Self::HandSkin)
-      .Field("HandItem", &Self::HandItem).Required()
-      .Field("Hand", &Self::Hand).Required()
-      .Field("HandItem2", &Self::HandItem2).Required()
-      .Field("Hose", &Self::Hose).Required();
+  s.Base<BaseSceneManager>("BaseSceneManager");
+  s.Field("Holes", &Self::Holes).Required();
+  s.Field("RightFitter", &Self::RightFitter).Required();
+  s.Field("SeedsHolder", &Self::SeedsHolder).Required();
+  s.Field("Background", &Self::Background).Required();
+  s.Field("ProgressBar", &Self::ProgressBar).Required();
+  s.Field("HandSkin", &Self::HandSkin);
+  s.Field("HandItem", &Self::HandItem).Required();
+  s.Field("Hand", &Self::Hand).Required();
+  s.Field("HandItem2", &Self::HandItem2).Required();
+  s.Field("Hose", &Self::Hose).Required();
 }
 
 int CarrotsSceneManager::WaveSize(int count, int target) {

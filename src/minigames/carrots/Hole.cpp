@@ -11,22 +11,22 @@ namespace farm {
 FARM_REGISTER_COMPONENT(Hole);
 
 void Hole::Describe(Schema<Hole>& s) {
-  s.Base<Reset>("Reset")
-      .Field("SceneManager", &Hole::SceneManager).Required()
-      .Field("Mole", &Hole::Mole).Required()
-      .Field("ScaleScript", &Hole::ScaleScript).Required()
-      .Field("EarthAnimator", &Hole::EarthAnimator).Required()
-      .Field("Carrot", &Hole::Carrot).Required()
-      .Field("SeedsDropzone", &Hole::SeedsDropzone).Required()
-      .Field("Particles", &Hole::Particles).Required()
-      .Field("MoleAnimator", &Hole::MoleAnimator).Required()
-      .Method("OnMoleClick", &Hole::OnMoleClick)
-      .Method("HideMole", &Hole::HideMole)
-      .Method("ScaleDown", &Hole::ScaleDown)
-      .Method("ActivateCarrot", &Hole::ActivateCarrot)
-      .Method("ShowParticles", &Hole::ShowParticles)
-      .Method("UpdateProgress", &Hole::UpdateProgress)
-      .Method("ResetToDefault", &Hole::ResetToDefault);
+  s.Base<Reset>("Reset");
+  s.Field("SceneManager", &Hole::SceneManager).Required();
+  s.Field("Mole", &Hole::Mole).Required();
+  s.Field("ScaleScript", &Hole::ScaleScript).Required();
+  s.Field("EarthAnimator", &Hole::EarthAnimator).Required();
+  s.Field("Carrot", &Hole::Carrot).Required();
+  s.Field("SeedsDropzone", &Hole::SeedsDropzone).Required();
+  s.Field("Particles", &Hole::Particles).Required();
+  s.Field("MoleAnimator", &Hole::MoleAnimator).Required();
+  s.Method("OnMoleClick", &Hole::OnMoleClick);
+  s.Method("HideMole", &Hole::HideMole);
+  s.Method("ScaleDown", &Hole::ScaleDown);
+  s.Method("ActivateCarrot", &Hole::ActivateCarrot);
+  s.Method("ShowParticles", &Hole::ShowParticles);
+  s.Method("UpdateProgress", &Hole::UpdateProgress);
+  s.Method("ResetToDefault", &Hole::ResetToDefault);
 }
 
 float Hole::MoleZ(float localY) {
@@ -43,9 +43,7 @@ void Hole::Awake() {
   t.SetPosition(p);
 }
 
-bool Hole::IsMoleUp() const {
-  return Mole->ActiveSelf();
-}
+bool Hole::IsMoleUp() const { return Mole->ActiveSelf(); }
 
 void Hole::OnMoleClick() {
   if (_isClick) return;
@@ -99,9 +97,7 @@ void Hole::ShowParticles() {
   platform::Destroy(copy, ParticlesLifetime);
 }
 
-void Hole::UpdateProgress() {
-  SceneManager->UpdateProgress();
-}
+void Hole::UpdateProgress() { SceneManager->UpdateProgress(); }
 
 void Hole::ResetToDefault() {
   Reset::ResetToDefault();

@@ -368,8 +368,9 @@ struct ArgTraits<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> {
   }
 };
 
-// What Schema::Field returns: marks the field just described, then goes on with the schema:
-// s.Field("Mole", &Hole::Mole).Required().Field("Holes", &Game::Holes).Required().MinLength(6)
+// What Schema::Field returns: marks the field just described (and may go on with the schema):
+//   s.Field("Mole", &Hole::Mole).Required();
+//   s.Field("AudioSources", &SoundManager::AudioSources).Required().MinLength(5);
 template <typename T, typename V>
 class FieldOptions {
  public:

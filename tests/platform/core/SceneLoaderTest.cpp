@@ -66,7 +66,8 @@ struct TestRow {
   Handle<GameObject> Target;
   int Weight = 0;
   static void Describe(Schema<TestRow>& s) {
-    s.Field("Target", &TestRow::Target).Required().Field("Weight", &TestRow::Weight);
+    s.Field("Target", &TestRow::Target).Required();
+    s.Field("Weight", &TestRow::Weight);
   }
 };
 
@@ -81,17 +82,12 @@ class TestRequired : public Component {
   Handle<GameObject> Spare;  // optional
 
   static void Describe(Schema<TestRequired>& s) {
-    s.Field("Mole", &TestRequired::Mole)
-        .Required()
-        .Field("Other", &TestRequired::Other)
-        .Required()
-        .Field("Holes", &TestRequired::Holes)
-        .Required()
-        .MinLength(3)
-        .Field("Spots", &TestRequired::Spots)
-        .MinLength(2)
-        .Field("Rows", &TestRequired::Rows)
-        .Field("Spare", &TestRequired::Spare);
+    s.Field("Mole", &TestRequired::Mole).Required();
+    s.Field("Other", &TestRequired::Other).Required();
+    s.Field("Holes", &TestRequired::Holes).Required().MinLength(3);
+    s.Field("Spots", &TestRequired::Spots).MinLength(2);
+    s.Field("Rows", &TestRequired::Rows);
+    s.Field("Spare", &TestRequired::Spare);
   }
 };
 FARM_REGISTER_COMPONENT(TestRequired);
@@ -101,7 +97,8 @@ class TestRequiredChild : public TestRequired {
  public:
   Handle<GameObject> Extra;
   static void Describe(Schema<TestRequiredChild>& s) {
-    s.Base<TestRequired>().Field("Extra", &TestRequiredChild::Extra).Required();
+    s.Base<TestRequired>();
+    s.Field("Extra", &TestRequiredChild::Extra).Required();
   }
 };
 FARM_REGISTER_COMPONENT(TestRequiredChild);
