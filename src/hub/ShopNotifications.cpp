@@ -9,22 +9,22 @@ namespace farm {
 FARM_REGISTER_COMPONENT(ShopNotifications);
 
 void ShopCategory::Describe(Schema<ShopCategory>& s) {
-  s.Field("name", &ShopCategory::name);
-  s.Field("shopItems", &ShopCategory::shopItems).Required();
-  s.Field("shopItemCategoryNotificationIcon", &ShopCategory::shopItemCategoryNotificationIcon)
-      .Required();
+  using Self = ShopCategory;
+  s.Field("name", &Self::name);
+  s.Field("shopItems", &Self::shopItems).Required();
+  s.Field("shopItemCategoryNotificationIcon", &Self::shopItemCategoryNotificationIcon).Required();
 }
 
 void ShopNotifications::Describe(Schema<ShopNotifications>& s) {
-  s.Field("farmManager", &ShopNotifications::farmManager).Required();
-  s.Field("mainSceneShopNotificationIcon", &ShopNotifications::mainSceneShopNotificationIcon)
-      .Required();
-  s.Field("shopCategories", &ShopNotifications::shopCategories);
-  s.Field("firstPurchaseHint", &ShopNotifications::firstPurchaseHint);
-  s.Method("ShowIfAvailable", &ShopNotifications::ShowIfAvailable);
-  s.Method("DisableAllNotifications", &ShopNotifications::DisableAllNotifications);
-  s.Method("HideMainSceneShopNotification", &ShopNotifications::HideMainSceneShopNotification);
-  s.Method("HideAndReset", &ShopNotifications::HideAndReset);
+  using Self = ShopNotifications;
+  s.Field("farmManager", &Self::farmManager).Required();
+  s.Field("mainSceneShopNotificationIcon", &Self::mainSceneShopNotificationIcon).Required();
+  s.Field("shopCategories", &Self::shopCategories);
+  s.Field("firstPurchaseHint", &Self::firstPurchaseHint);
+  s.Method("ShowIfAvailable", &Self::ShowIfAvailable);
+  s.Method("DisableAllNotifications", &Self::DisableAllNotifications);
+  s.Method("HideMainSceneShopNotification", &Self::HideMainSceneShopNotification);
+  s.Method("HideAndReset", &Self::HideAndReset);
 }
 
 bool ShopNotifications::AreNotificationsEnabled() const {
