@@ -1,5 +1,6 @@
 #include "platform/core/Schema.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -422,6 +423,42 @@ json DumpFields(const std::vector<FieldInfo>& fields, const void* self) {
   json out = json::object();
   for (auto& f : fields) out[f.name] = f.dump(self);
   return out;
+}
+
+void CheckFields(const std::vector<FieldInfo>& fields, const void* self, LoadContext& ctx,
+                 const std::string& ptr) {
+  for (auto& f : fields) {
+    if (f.check) f.check(self, f, ctx, ptr + "/" + EscapeJsonPointer(f.name));
+  }
+}
+
+void CheckLoadedComponent(const TypeInfo& type, const Component& c, const std::string& file,
+                          const std::string& ptr, std::vector<LoadError>& errors) {
+  std::vector<LoadError> gaps;
+  LoadContext ctx;
+  ctx.file = file;
+  ctx.errors = &gaps;
+  CheckFields(type.fields, &c, ctx, ptr);
+  for (auto& gap : gaps) {
+    bool reported = std::any_of(errors.begin(), errors.end(), [&gap](const LoadError& e) {
+      return e.file == gap.file && e.pointer == gap.pointer;
+    });
+    if (!reported) errors.push_back(std::move(gap));
+  }
+}
+
+std::string FieldGapText(const FieldInfo& f, std::string_view detail) {
+  std::string text = "field '" + f.name + "' (" + f.typeName + ")";
+  text += detail;
+  return text;
+}
+
+std::string FieldInfo::FlagsText() const {
+  std::string flags;
+  if (required) flags = "required";
+  if (minLength > 0)
+    flags += (flags.empty() ? "" : ", ") + ("at least " + std::to_string(minLength));
+  return flags.empty() ? flags : "(" + flags + ")";
 }
 
 namespace detail {

@@ -13,6 +13,7 @@
 #include "crosspromo/CrosspFixture.h"
 #include "framework/BaseSceneManager.h"
 #include "parents/ParentalGate.h"
+#include "minigames/LevelEndProbes.h"
 #include "platform/core/AssetFile.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/render/RenderSystem.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/UiRect.h"
 #include "platform/video/VideoPlayer.h"
 #include "shell/GameManager.h"
+#include "shell/Reset.h"
 #include "shell/SoundManager.h"
 
 namespace farm {
@@ -82,6 +84,9 @@ class StickerTest : public CrosspTest {
     level->SetActive(false);
     game = level->AddComponent<OneStepLevel>();
     game->Stages = {SceneStage{}};
+    game->Rays = scene().CreateObject("Rays", level);
+    game->Basket = scene().CreateObject("Basket", level)->AddComponent<farm::Reset>();
+    game->SceneHolder.Set(scene().CreateObject("Holder")->AddComponent<LevelDoneProbe>());
     scene().Go();
     client = scene().Find("Crossp")->GetComponent<Crossp>();
     sticker = scene().Find("Crossp/Sticker")->GetComponent<CrosspSticker>();

@@ -30,9 +30,12 @@ class BasketTest : public FrameworkTest {
  protected:
   BasketTest() {
     Load(R"({"objects": [
+      {"name": "Holder", "components": [{"type": "LevelDoneProbe"}, {"type": "StickerProbe"}]},
       {"name": "Game", "components": [{"type": "CountingStages",
-        "Stages": [{"ProgressToDone": 10}], "Basket": "Game/Basket#Reset"}],
+        "Stages": [{"ProgressToDone": 10}], "Basket": "Game/Basket#Reset",
+        "SceneHolder": "Holder", "crosspSticker": "Holder", "Rays": "Game/Rays"}],
        "children": [
+        {"name": "Rays", "active": false},
         {"name": "Basket", "transform": {"position": [0, -2, 0]}, "components": [
           {"type": "Reset"},
           {"type": "Dropzone", "Type": "Basket", "UseDropPosition": false},

@@ -301,10 +301,16 @@ TEST_F(StageMachineTest, ProgressAfterTheLastStageStartsNoSecondLevelEnd) {
   EXPECT_EQ(game->CurrentStage()->CurrentProgress, 1);
 }
 
-TEST_F(StageMachineTest, ALevelEndWithNothingButStagesStillFinishes) {
-  Load(R"({"objects": [{"name": "Bare", "active": false, "components": [{"type": "TestStages",
+// The character is the one part a mini-game may leave out.
+TEST_F(StageMachineTest, ALevelEndWithoutACharacterStillFinishes) {
+  Load(R"({"objects": [
+    {"name": "Holder", "components": [{"type": "FakeHolder"}, {"type": "FakeSticker"}]},
+    {"name": "Bare", "active": false, "components": [{"type": "TestStages",
       "Stages": [{"ProgressToDone": 1}], "CharacterAnimatorParametr": "IsHappy",
-      "ItemsDropSound": "ItemsDrop"}]}]})");
+      "ItemsDropSound": "ItemsDrop", "SceneHolder": "Holder", "crosspSticker": "Holder",
+      "Basket": "./Basket#Reset", "Rays": "./Rays"}],
+     "children": [{"name": "Basket", "active": false, "components": [{"type": "Reset"}]},
+                  {"name": "Rays", "active": false}]}]})");
   game = Find<TestStages>("Bare");
   game->Owner().SetActive(true);
   RunFor(1.1);
@@ -313,6 +319,7 @@ TEST_F(StageMachineTest, ALevelEndWithNothingButStagesStillFinishes) {
   RunFor(8);
   EXPECT_TRUE(log->HasLine("LevelDone"));
   EXPECT_EQ(SoundsAsked(*log).back(), "ItemsDrop") << "the celebration's sound plays all the same";
+  EXPECT_EQ(Find<FakeHolder>("Holder")->calls.size(), 1u);
   EXPECT_EQ(game->RoutineCount(), 0u);
 }
 

@@ -56,7 +56,7 @@ class CarrotsTest : public FrameworkTest {
           {"name": "Carrot", "active": false}]})";
     }
     Load(R"({"objects": [
-      {"name": "Holder", "components": [{"type": "LevelDoneProbe"}]},
+      {"name": "Holder", "components": [{"type": "LevelDoneProbe"}, {"type": "StickerProbe"}]},
       {"name": "Water", "tag": "Water", "transform": {"position": [20, 20, 0]},
        "components": [{"type": "CircleCollider2D", "Radius": 0.05, "IsTrigger": true}]},
       {"name": "Hay", "tag": "Hay", "transform": {"position": [20, 20, 0]},
@@ -66,7 +66,8 @@ class CarrotsTest : public FrameworkTest {
          std::to_string(moles) + R"(}, {"ProgressToDone": )" + std::to_string(n) +
          R"(}, {"ProgressToDone": )" + std::to_string(n) + R"(}, {"ProgressToDone": )" +
          std::to_string(n) + R"(}],
-        "SceneHolder": "Holder", "Basket": "./Basket#Reset", "Holes": [)" +
+        "SceneHolder": "Holder", "crosspSticker": "Holder#StickerProbe", "Rays": "./Rays",
+        "Basket": "./Basket#Reset", "Holes": [)" +
          refs + R"(],
         "RightFitter": "./Fitter", "SeedsHolder": "./Seeds", "Background": "./Lawn#Reset",
         "ProgressBar": "./Bar#ProgressBarBehaviour", "HandSkin": "carrots/hand",
@@ -78,6 +79,7 @@ class CarrotsTest : public FrameworkTest {
                         {"type": "Move", "Speed": 100, "IsBlockInput": false,
                          "MovePosition": [-4, -0.6, -3]}]},
         {"name": "Fitter", "active": false},
+        {"name": "Rays", "active": false},
         {"name": "Seeds"},
         {"name": "Lawn", "components": [{"type": "Reset"}]},
         {"name": "Bar", "active": false, "components": [

@@ -137,6 +137,7 @@ class ProgressTriggerTest : public EffectsTest {
     root->SetActive(false);
     manager = Make("Manager", root)->AddComponent<TwoStages>();
     manager->Stages = {{5, 0}, {5, 0}};
+    manager->Rays = Make("Rays", root);
     auto* t = Make("Trigger", root)->AddComponent<OnProgressUpdate>();
     t->SceneManager = manager;
     t->Stage = stage;

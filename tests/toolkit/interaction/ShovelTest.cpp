@@ -63,7 +63,8 @@ const char* kScene = R"({"objects": [
       "Dropzones": [{"Dropzone": "Heap", "Position": [-1.2, -0.4, 0]}],
       "EarthHint": ["Hint1", "Hint2"],
       "MoveScript": "Shovel#Move", "Animator": "Shovel#Animator",
-      "Collider2D": "Shovel#BoxCollider2D", "DragBehaviour": "Shovel#DragBehaviour"}
+      "Collider2D": "Shovel#BoxCollider2D", "DragBehaviour": "Shovel#DragBehaviour",
+      "EndMoveScript": "Shovel#Move:1"}
    ]}
 ]})";
 
@@ -80,8 +81,7 @@ class ShovelTest : public ToolkitTest {
     std::vector<Move*> moves = s->GetComponents<Move>();
     homeMove = moves.at(0);
     endMove = moves.at(1);
-    // A scene file cannot tell two movers of one object apart.
-    shovel->EndMoveScript = endMove;
+    EXPECT_EQ(shovel->EndMoveScript.Get(), endMove) << "the second mover, by its index";
     std::vector<LoadError> errors;
     auto controller = ParseController(kShovelController, "shovel.json", errors);
     EXPECT_TRUE(controller) << SceneLoader::FormatErrors(errors);
