@@ -3,8 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -188,8 +188,8 @@ std::string ParseCommandLine(int argc, char** argv, AppOptions& o, bool& showHel
       int w = 0, h = 0;
       if (!value(v) || !ParseSize(v, w, h) || w < kMinWindowSide || h < kMinWindowSide ||
           w > kMaxWindowSide || h > kMaxWindowSide) {
-        return "--window needs WIDTHxHEIGHT, each from " + std::to_string(kMinWindowSide) +
-               " to " + std::to_string(kMaxWindowSide);
+        return "--window needs WIDTHxHEIGHT, each from " + std::to_string(kMinWindowSide) + " to " +
+               std::to_string(kMaxWindowSide);
       }
       o.windowWidth = w;
       o.windowHeight = h;

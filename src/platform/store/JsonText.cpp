@@ -26,7 +26,8 @@ std::string HugeNumbersAsNull(std::string_view text, bool allowComments) {
         if (text[i] == '\\') ++i;
       }
       i = std::min(n, i + 1);
-    } else if (allowComments && c == '/' && i + 1 < n && (text[i + 1] == '/' || text[i + 1] == '*')) {
+    } else if (allowComments && c == '/' && i + 1 < n &&
+               (text[i + 1] == '/' || text[i + 1] == '*')) {
       size_t end = text[i + 1] == '/' ? text.find('\n', i) : text.find("*/", i + 2);
       i = end == std::string_view::npos ? n : end + (text[i + 1] == '/' ? 0 : 2);
       if (i == start) ++i;

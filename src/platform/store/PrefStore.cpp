@@ -173,8 +173,8 @@ bool PrefStore::Open(const std::string& dataDir) {
         return true;
       }
       reason = JoinProblems(read.problems);
-      if (!read.unreadable) return KeepReadableLocked(bytes, std::move(read.ints),
-                                                      std::move(read.strings), reason);
+      if (!read.unreadable)
+        return KeepReadableLocked(bytes, std::move(read.ints), std::move(read.strings), reason);
       break;
     }
     case ReadFileStatus::Failed:

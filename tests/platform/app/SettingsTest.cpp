@@ -161,23 +161,31 @@ TEST_F(SettingsTest, DeclaredTypesAndRangesHold) {
   ASSERT_TRUE(settings.LoadFromTexts(files, &error, types)) << error;
   EXPECT_EQ(settings.Allowed("game.coins.min"), "an integer from 0 to 100");
   EXPECT_EQ(settings.Allowed("ads.nothing"), "a finite number of at least 0, or null");
-  EXPECT_EQ(settings.Allowed("ads.latencySeconds"),
-            "a list of 2 finite numbers of at most 10");
+  EXPECT_EQ(settings.Allowed("ads.latencySeconds"), "a list of 2 finite numbers of at most 10");
   struct Case {
     std::string assignment;
     bool ok;
   };
   const Case cases[] = {
-      {"game.coins.min=0", true},      {"game.coins.min=100", true},
-      {"game.coins.min=101", false},   {"game.coins.min=-1", false},
-      {"game.coins.min=5.5", false},   {"game.coins.min=7.0", true},
+      {"game.coins.min=0", true},
+      {"game.coins.min=100", true},
+      {"game.coins.min=101", false},
+      {"game.coins.min=-1", false},
+      {"game.coins.min=5.5", false},
+      {"game.coins.min=7.0", true},
       {"game.coins.min=18446744073709551615", false},
-      {"game.coins.min=null", false},  {"ads.fill=1", true},
-      {"ads.fill=1.0001", false},      {"ads.fill=-0", true},
-      {"ads.nothing=null", true},      {"ads.nothing=3", true},
-      {"ads.nothing=-3", false},       {"ads.units=[]", true},
-      {"ads.units=[\"x\", 1]", false}, {"ads.units=x", false},
-      {"ads.latencySeconds=[3, 4]", true}, {"ads.latencySeconds=[3]", false},
+      {"game.coins.min=null", false},
+      {"ads.fill=1", true},
+      {"ads.fill=1.0001", false},
+      {"ads.fill=-0", true},
+      {"ads.nothing=null", true},
+      {"ads.nothing=3", true},
+      {"ads.nothing=-3", false},
+      {"ads.units=[]", true},
+      {"ads.units=[\"x\", 1]", false},
+      {"ads.units=x", false},
+      {"ads.latencySeconds=[3, 4]", true},
+      {"ads.latencySeconds=[3]", false},
       {"ads.latencySeconds=[3, 11]", false},
   };
   for (const auto& c : cases) {
@@ -185,8 +193,7 @@ TEST_F(SettingsTest, DeclaredTypesAndRangesHold) {
     EXPECT_EQ(settings.Override(c.assignment, &error), c.ok) << c.assignment << ": " << error;
     if (!c.ok) {
       std::string key = c.assignment.substr(0, c.assignment.find('='));
-      EXPECT_NE(error.find(key + " must be " + settings.Allowed(key)), std::string::npos)
-          << error;
+      EXPECT_NE(error.find(key + " must be " + settings.Allowed(key)), std::string::npos) << error;
     }
   }
 }
@@ -209,13 +216,13 @@ TEST_F(SettingsTest, FilesMustKeepToTheirTypesAndTypesMustBeSound) {
       {"unknown type", R"({"coins": 5})", R"({"game.coins": {"type": "integer"}})",
        "\"type\" must be int, number, bool, string or any"},
       {"no type", R"({"coins": 5})", R"({"game.coins": {"min": 1}})", "has no \"type\""},
-      {"min above max", R"({"coins": 5})",
-       R"({"game.coins": {"type": "int", "min": 9, "max": 1}})", "larger than"},
+      {"min above max", R"({"coins": 5})", R"({"game.coins": {"type": "int", "min": 9, "max": 1}})",
+       "larger than"},
       {"unknown member", R"({"coins": 5})", R"({"game.coins": {"type": "int", "step": 1}})",
        "unknown member \"step\""},
       {"types not an object", R"({"coins": 5})", "[]", "not an object of setting keys"},
       {"types broken", R"({"coins": 5})", "{", "settings/types.json: [json.exception"},
-      {"deeply nested file", std::string(100000, '[') , "", "nested deeper than 256 levels"},
+      {"deeply nested file", std::string(100000, '['), "", "nested deeper than 256 levels"},
       {"deeply nested object", "{\"a\":" + std::string(300, '{'), "",
        "nested deeper than 256 levels"},
   };

@@ -25,11 +25,16 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, ScriptParseErrorTest,
     ::testing::Values(
         BadScript{"UnknownAction", "jump 3", "play.txt:1: unknown action 'jump'"},
-        BadScript{"WaitWithoutSeconds", "wait", "play.txt:1: usage: wait SECONDS (seconds from 0 to 86400)"},
-        BadScript{"WaitNotANumber", "wait soon", "play.txt:1: usage: wait SECONDS (seconds from 0 to 86400)"},
-        BadScript{"WaitNegative", "wait -1", "play.txt:1: usage: wait SECONDS (seconds from 0 to 86400)"},
-        BadScript{"WaitTwoNumbers", "wait 1 2", "play.txt:1: usage: wait SECONDS (seconds from 0 to 86400)"},
-        BadScript{"UntilUnquoted", "until tick", "play.txt:1: usage: until \"TEXT\" [SECONDS] (seconds from 0 to 86400)"},
+        BadScript{"WaitWithoutSeconds", "wait",
+                  "play.txt:1: usage: wait SECONDS (seconds from 0 to 86400)"},
+        BadScript{"WaitNotANumber", "wait soon",
+                  "play.txt:1: usage: wait SECONDS (seconds from 0 to 86400)"},
+        BadScript{"WaitNegative", "wait -1",
+                  "play.txt:1: usage: wait SECONDS (seconds from 0 to 86400)"},
+        BadScript{"WaitTwoNumbers", "wait 1 2",
+                  "play.txt:1: usage: wait SECONDS (seconds from 0 to 86400)"},
+        BadScript{"UntilUnquoted", "until tick",
+                  "play.txt:1: usage: until \"TEXT\" [SECONDS] (seconds from 0 to 86400)"},
         BadScript{"UntilBadSeconds", "until \"tick\" soon",
                   "play.txt:1: usage: until \"TEXT\" [SECONDS] (seconds from 0 to 86400)"},
         BadScript{"UnterminatedQuote", "until \"tick", "play.txt:1: unterminated quoted text"},
@@ -37,9 +42,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "play.txt:1: usage: loop-until \"TEXT\" [SECONDS] (seconds from 0 to 86400)"},
         BadScript{"TapWithoutTarget", "tap", "play.txt:1: usage: tap PATH | X Y"},
         BadScript{"TapTooMuch", "tap A B", "play.txt:1: usage: tap PATH | X Y"},
-        BadScript{"MoveBadSeconds", "move A soon", "play.txt:1: usage: move PATH|X Y [SECONDS] (seconds from 0 to 86400)"},
+        BadScript{"MoveBadSeconds", "move A soon",
+                  "play.txt:1: usage: move PATH|X Y [SECONDS] (seconds from 0 to 86400)"},
         BadScript{"DragOneTarget", "drag A",
-                  "play.txt:1: usage: drag FROM TO [SECONDS] (FROM and TO: PATH or X Y) (seconds from 0 to 86400)"},
+                  "play.txt:1: usage: drag FROM TO [SECONDS] (FROM and TO: PATH or X Y) (seconds "
+                  "from 0 to 86400)"},
         BadScript{"ReleaseWithArgument", "release A", "play.txt:1: usage: release"},
         BadScript{"TapAllWithoutPattern", "tap-all", "play.txt:1: usage: tap-all PATTERN"},
         BadScript{"ExpectBadState", "expect A/B shown",
@@ -114,8 +121,8 @@ TEST(ScriptParseTest, TimesAndPointsMustBeFiniteAndInRange) {
   }
   ScriptRunner runner;
   std::string error;
-  EXPECT_TRUE(runner.Parse("wait 86400\nmove 0 0 0\ndrag -5 -5 100000 100000 0.5\n", "play.txt",
-                           error))
+  EXPECT_TRUE(
+      runner.Parse("wait 86400\nmove 0 0 0\ndrag -5 -5 100000 100000 0.5\n", "play.txt", error))
       << error;
 }
 

@@ -160,24 +160,23 @@ TEST_P(BadFlagTest, IsAUsageError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, BadFlagTest,
-    ::testing::Values(BadFlag{"Unknown", "--bogus", "unknown option '--bogus'"},
-                      BadFlag{"NegativeSeconds", "--seconds -1", "--seconds needs a number"},
-                      BadFlag{"FractionOfFrames", "--frames 2.5", "--frames needs a whole number"},
-                      BadFlag{"HugeFrames", "--frames 1e300", "--frames needs a whole number"},
-                      BadFlag{"ZeroStep", "--step 0", "--step needs seconds from 0.0001 to 1"},
-                      BadFlag{"NanStep", "--step nan", "--step needs seconds from 0.0001 to 1"},
-                      BadFlag{"NanSeconds", "--seconds nan", "--seconds needs a number"},
-                      BadFlag{"HugeWindow", "--window 100000x100000",
-                              "--window needs WIDTHxHEIGHT, each from 16 to 16384"},
-                      BadFlag{"WindowWithJunk", "--window 800x600junk",
-                              "--window needs WIDTHxHEIGHT"},
-                      BadFlag{"LongUnknownFlag", "--" + std::string(100000, 'z'),
-                              "unknown option '--zzzzzzzz"},
-                      BadFlag{"NegativeSeed", "--seed -3", "--seed needs a whole number"},
-                      BadFlag{"HugeSeed", "--seed 1e300", "--seed needs a whole number"},
-                      BadFlag{"SetWithoutValue", "--set nokey", "--set needs KEY=VALUE"},
-                      BadFlag{"TinyWindow", "--window 10x10", "--window needs WIDTHxHEIGHT"},
-                      BadFlag{"SceneWithoutFile", "--scene", "--scene needs a file"}),
+    ::testing::Values(
+        BadFlag{"Unknown", "--bogus", "unknown option '--bogus'"},
+        BadFlag{"NegativeSeconds", "--seconds -1", "--seconds needs a number"},
+        BadFlag{"FractionOfFrames", "--frames 2.5", "--frames needs a whole number"},
+        BadFlag{"HugeFrames", "--frames 1e300", "--frames needs a whole number"},
+        BadFlag{"ZeroStep", "--step 0", "--step needs seconds from 0.0001 to 1"},
+        BadFlag{"NanStep", "--step nan", "--step needs seconds from 0.0001 to 1"},
+        BadFlag{"NanSeconds", "--seconds nan", "--seconds needs a number"},
+        BadFlag{"HugeWindow", "--window 100000x100000",
+                "--window needs WIDTHxHEIGHT, each from 16 to 16384"},
+        BadFlag{"WindowWithJunk", "--window 800x600junk", "--window needs WIDTHxHEIGHT"},
+        BadFlag{"LongUnknownFlag", "--" + std::string(100000, 'z'), "unknown option '--zzzzzzzz"},
+        BadFlag{"NegativeSeed", "--seed -3", "--seed needs a whole number"},
+        BadFlag{"HugeSeed", "--seed 1e300", "--seed needs a whole number"},
+        BadFlag{"SetWithoutValue", "--set nokey", "--set needs KEY=VALUE"},
+        BadFlag{"TinyWindow", "--window 10x10", "--window needs WIDTHxHEIGHT"},
+        BadFlag{"SceneWithoutFile", "--scene", "--scene needs a file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A setting given a value of the wrong type or out of its range is a usage error naming the key
@@ -188,8 +187,9 @@ TEST_F(ScriptRunTest, ABadSettingValueNamesTheKeyAndItsRange) {
     std::string message;
   };
   const Case cases[] = {
-      {"ads.fill=abc", "farm: --set ads.fill: ads.fill must be a finite number from 0 to 1, got "
-                       "the text \"abc\""},
+      {"ads.fill=abc",
+       "farm: --set ads.fill: ads.fill must be a finite number from 0 to 1, got "
+       "the text \"abc\""},
       {"ads.fill=1e999", "ads.fill must be a finite number from 0 to 1, got a number too large"},
       {"audio.effectChannels=100000000",
        "audio.effectChannels must be an integer from 0 to 64, got 100000000"},

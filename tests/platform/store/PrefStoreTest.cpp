@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <map>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "LogCapture.h"
@@ -262,10 +262,10 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"Number", "42", "not an object"},
         CorruptCase{"HugeNumberAtTheTop", "1e400", "not an object"},
         CorruptCase{"DeeplyNested", std::string(70000, '['), "nested deeper than"},
-        CorruptCase{"DeeplyNestedValue",
-                    R"({"ints": {"Coins": )" + std::string(70000, '[') + std::string(70000, ']') +
-                        "}}",
-                    "nested deeper than"},
+        CorruptCase{
+            "DeeplyNestedValue",
+            R"({"ints": {"Coins": )" + std::string(70000, '[') + std::string(70000, ']') + "}}",
+            "nested deeper than"},
         CorruptCase{"LongBrokenText", "{\"strings\": {\"Save\": \"" + std::string(1 << 20, 'x'),
                     "parse error"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -352,29 +352,47 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadValueCase{"IntAsText", WithInts(R"("Bad": "5")"), "Bad", kGoodInts, {{"Save", "{}"}}},
         BadValueCase{"IntFraction", WithInts(R"("Bad": 1.5)"), "Bad", kGoodInts, {{"Save", "{}"}}},
-        BadValueCase{"IntOutOfRange", WithInts(R"("Bad": 4294967296)"), "Bad", kGoodInts,
+        BadValueCase{
+            "IntOutOfRange", WithInts(R"("Bad": 4294967296)"), "Bad", kGoodInts, {{"Save", "{}"}}},
+        BadValueCase{
+            "IntBelowRange", WithInts(R"("Bad": -2147483649)"), "Bad", kGoodInts, {{"Save", "{}"}}},
+        BadValueCase{"IntPastUnsigned64",
+                     WithInts(R"("Bad": 18446744073709551616)"),
+                     "Bad",
+                     kGoodInts,
                      {{"Save", "{}"}}},
-        BadValueCase{"IntBelowRange", WithInts(R"("Bad": -2147483649)"), "Bad", kGoodInts,
+        BadValueCase{
+            "TooLargeForADouble", WithInts(R"("Bad": 1e400)"), "Bad", kGoodInts, {{"Save", "{}"}}},
+        BadValueCase{
+            "NegativeTooLarge", WithInts(R"("Bad": -1e400)"), "Bad", kGoodInts, {{"Save", "{}"}}},
+        BadValueCase{
+            "IntAsList", WithInts(R"("Bad": [1, [2]])"), "Bad", kGoodInts, {{"Save", "{}"}}},
+        BadValueCase{"StringAsNumber",
+                     R"({"ints": {"Coins": 9}, "strings": {"Bad": 3, "S": "x"}})",
+                     "Bad",
+                     {{"Coins", 9}},
+                     {{"S", "x"}}},
+        BadValueCase{"KeyWithTwoTypes",
+                     R"({"ints": {"K": 1, "A": 2}, "strings": {"K": "x"}})",
+                     "\"K\" is both",
+                     {{"A", 2}, {"K", 1}},
+                     {}},
+        BadValueCase{"IntsNotObject",
+                     R"({"ints": [1, 2], "strings": {"Save": "{}"}})",
+                     "not an object",
+                     {},
                      {{"Save", "{}"}}},
-        BadValueCase{"IntPastUnsigned64", WithInts(R"("Bad": 18446744073709551616)"), "Bad",
-                     kGoodInts, {{"Save", "{}"}}},
-        BadValueCase{"TooLargeForADouble", WithInts(R"("Bad": 1e400)"), "Bad", kGoodInts,
-                     {{"Save", "{}"}}},
-        BadValueCase{"NegativeTooLarge", WithInts(R"("Bad": -1e400)"), "Bad", kGoodInts,
-                     {{"Save", "{}"}}},
-        BadValueCase{"IntAsList", WithInts(R"("Bad": [1, [2]])"), "Bad", kGoodInts,
-                     {{"Save", "{}"}}},
-        BadValueCase{"StringAsNumber", R"({"ints": {"Coins": 9}, "strings": {"Bad": 3, "S": "x"}})",
-                     "Bad", {{"Coins", 9}}, {{"S", "x"}}},
-        BadValueCase{"KeyWithTwoTypes", R"({"ints": {"K": 1, "A": 2}, "strings": {"K": "x"}})",
-                     "\"K\" is both", {{"A", 2}, {"K", 1}}, {}},
-        BadValueCase{"IntsNotObject", R"({"ints": [1, 2], "strings": {"Save": "{}"}})",
-                     "not an object", {}, {{"Save", "{}"}}},
-        BadValueCase{"UnknownMember", R"({"Coins": 5, "ints": {"Fence": 2}})", "unknown member",
-                     {{"Fence", 2}}, {}},
-        BadValueCase{"ManyBadKeys", WithInts(R"("Bad": "a", "B2": "b", "B3": "c", "B4": "d",
+        BadValueCase{"UnknownMember",
+                     R"({"Coins": 5, "ints": {"Fence": 2}})",
+                     "unknown member",
+                     {{"Fence", 2}},
+                     {}},
+        BadValueCase{"ManyBadKeys",
+                     WithInts(R"("Bad": "a", "B2": "b", "B3": "c", "B4": "d",
                                                 "B5": "e", "B6": "f", "B7": "g")"),
-                     "and 2 more", kGoodInts, {{"Save", "{}"}}}),
+                     "and 2 more",
+                     kGoodInts,
+                     {{"Save", "{}"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrefStoreAsideTest, UnreadableFileIsMovedAside) {
