@@ -13,8 +13,9 @@ namespace {
 
 void Sample(const platform::AnimationCurve& curve, float length) {
   const float inf = std::numeric_limits<float>::infinity();
-  const float times[] = {0,    -1,  0.5f * length, length, length * 2, 1e30f, -inf, inf,
-                         std::numeric_limits<float>::quiet_NaN()};
+  const float times[] = {0,      -1,         0.5f * length,
+                         length, length * 2, 1e30f,
+                         -inf,   inf,        std::numeric_limits<float>::quiet_NaN()};
   for (float t : times) (void)curve.Evaluate(t);
 }
 

@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (first != std::string::npos) {
     size_t second = text.find('\n', first + 1);
     std::string pattern = text.substr(0, first);
-    std::string name = text.substr(first + 1, second == std::string::npos ? second
-                                                                          : second - first - 1);
+    std::string name =
+        text.substr(first + 1, second == std::string::npos ? second : second - first - 1);
     (void)platform::ScriptRunner::MatchPattern(pattern, name);
   }
   return 0;
