@@ -1,5 +1,6 @@
 #include "platform/app/Settings.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -80,7 +81,9 @@ Rule InferredRule(const Json& value) {
 
 std::string Range(const Rule& r, bool integer) {
   auto number = [integer](double d) {
-    if (integer || d == std::floor(d)) return Json(static_cast<long long>(d)).dump();
+    if ((integer || d == std::floor(d)) && std::fabs(d) < 9.0e15) {
+      return Json(static_cast<long long>(d)).dump();
+    }
     return Json(d).dump();
   };
   bool low = r.min > -1.0e308, high = r.max < 1.0e308;
@@ -441,7 +444,10 @@ int Settings::GetInt(std::string_view key, int defaultValue) const {
 float Settings::GetFloat(std::string_view key, float defaultValue) const {
   const Json* v = Find(key);
   if (!v || !v->is_number()) return defaultValue;
-  return v->get<float>();
+  double d = v->get<double>();
+  if (std::isnan(d)) return defaultValue;
+  constexpr double kMax = std::numeric_limits<float>::max();
+  return static_cast<float>(std::clamp(d, -kMax, kMax));
 }
 
 bool Settings::GetBool(std::string_view key, bool defaultValue) const {
