@@ -23,6 +23,11 @@ using Kind = Rule::Kind;
 
 constexpr const char* kTypesPath = "settings/types.json";
 
+// An asset path as messages show it: the root may be any length.
+std::string ShownAssetPath(const std::string& relative) {
+  return Shortened(AssetPath(relative), 200);
+}
+
 struct SourceFile {
   std::string name;
   std::string shownPath;
@@ -293,37 +298,37 @@ Settings& Settings::Instance() {
 bool Settings::Load(std::string* error) {
   const std::string indexPath = "settings/index.json";
   auto indexText = ReadAssetFile(indexPath);
-  if (!indexText) return Fail(error, AssetPath(indexPath) + ": cannot be read");
+  if (!indexText) return Fail(error, ShownAssetPath(indexPath) + ": cannot be read");
   JsonReadOptions options;
   options.allowComments = true;
   std::string reason;
   std::optional<Json> indexDoc = ReadJson(*indexText, options, &reason);
-  if (!indexDoc) return Fail(error, AssetPath(indexPath) + ": " + reason);
+  if (!indexDoc) return Fail(error, ShownAssetPath(indexPath) + ": " + reason);
   const Json& index = *indexDoc;
   if (!index.is_array()) {
-    return Fail(error,
-                AssetPath(indexPath) + ": expected an array of names, found " + index.type_name());
+    return Fail(error, ShownAssetPath(indexPath) + ": expected an array of names, found " +
+                           index.type_name());
   }
   std::vector<SourceFile> files;
   for (size_t i = 0; i < index.size(); ++i) {
     const Json& entry = index[i];
     if (!entry.is_string() || !IsValidName(entry.get<std::string>())) {
-      return Fail(error, AssetPath(indexPath) + ": entry " + std::to_string(i) + " (" +
+      return Fail(error, ShownAssetPath(indexPath) + ": entry " + std::to_string(i) + " (" +
                              Shown(entry) + ") is not a name of letters, digits, '_' or '-'");
     }
     std::string name = entry.get<std::string>();
     if (name == "types") {
-      return Fail(error, AssetPath(indexPath) +
+      return Fail(error, ShownAssetPath(indexPath) +
                              ": \"types\" is the file of setting types, not a settings file");
     }
     for (const auto& f : files) {
       if (f.name == name)
-        return Fail(error, AssetPath(indexPath) + ": \"" + name + "\" is listed twice");
+        return Fail(error, ShownAssetPath(indexPath) + ": \"" + name + "\" is listed twice");
     }
     std::string rel = "settings/" + name + ".json";
     auto text = ReadAssetFile(rel);
-    if (!text) return Fail(error, AssetPath(rel) + ": cannot be read");
-    files.push_back({name, AssetPath(rel), std::move(*text)});
+    if (!text) return Fail(error, ShownAssetPath(rel) + ": cannot be read");
+    files.push_back({name, ShownAssetPath(rel), std::move(*text)});
   }
   std::string typesText;
   if (auto types = ReadAssetFile(kTypesPath)) typesText = std::move(*types);

@@ -156,7 +156,7 @@ bool PrefStore::Open(const std::string& dataDir) {
   std::error_code ec;
   std::filesystem::create_directories(dir_, ec);
   if (ec) {
-    LogError("Cannot create data folder {0}: {1}", dir_, ec.message());
+    LogError("Cannot create data folder {0}: {1}", Shortened(dir_, 200), ec.message());
     return false;
   }
 

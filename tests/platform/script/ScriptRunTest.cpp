@@ -212,6 +212,18 @@ TEST_F(ScriptRunTest, ABadSettingValueNamesTheKeyAndItsRange) {
   EXPECT_EQ(ok.code, 0) << ok.err;
 }
 
+// A path of 100,000 characters is cut in the message that names it.
+TEST_F(ScriptRunTest, LongPathsAreCutInMessages) {
+  const std::string long_ = std::string(100000, 'q');
+  std::string scene = dir.Write("scene.json", kTickerScene);
+  for (std::string args : {"--data-dir /proc/" + long_, "--assets /tmp/" + long_,
+                           "--script /tmp/" + long_, "--trace /proc/" + long_}) {
+    RunResult r = Run("--scene " + Quote(scene) + " --frames 1 " + args);
+    EXPECT_EQ(r.code, 2) << args.substr(0, 20) << ": " << r.err.substr(0, 300);
+    EXPECT_LT(r.err.size(), 1000u) << args.substr(0, 20) << ": " << r.err.substr(0, 300);
+  }
+}
+
 // A screenshot into a folder that does not exist yet makes the folder; one over a folder is a
 // usage error at start, not a failure after the run.
 TEST_F(ScriptRunTest, AScreenshotMakesItsFolder) {
