@@ -2,6 +2,7 @@
 # Runs every fuzz target for SECONDS each (default 25), JOBS at a time (default 2), each from its
 # seed corpus into a fresh working corpus, and prints executions, coverage and findings:
 #   bash fuzz/run.sh [SECONDS] [JOBS] [BUILD]      (BUILD: build/fuzz)
+# FUZZ_TARGETS="fuzz_prefs fuzz_anim" picks some of the targets.
 # Exit 1 when a target found a crash, a leak, a time-out or a broken invariant; the inputs are
 # kept under BUILD/fuzz/findings/<target>/.
 set -uo pipefail
@@ -10,7 +11,7 @@ seconds=${1:-25}
 jobs=${2:-2}
 build=${3:-build/fuzz}
 bin="$build/fuzz"
-targets=(fuzz_scene fuzz_prefs fuzz_settings fuzz_script fuzz_adlist fuzz_anim)
+targets=(${FUZZ_TARGETS:-fuzz_scene fuzz_prefs fuzz_settings fuzz_script fuzz_adlist fuzz_anim})
 runs=$(mktemp -d)
 trap 'rm -rf "$runs"' EXIT
 
@@ -49,7 +50,7 @@ for t in "${targets[@]}"; do
   else
     status=1
     printf 'fuzz: %-14s FOUND A FAULT (exit %s); input kept in %s:\n' "$t" "$rc" "$bin/findings/$t"
-    grep -E '^(==[0-9]+==ERROR|SUMMARY|    #[0-9]+ .* in (platform|farm)::)|fuzz invariant' \
+    grep -E '^(==[0-9]+==ERROR|SUMMARY|  what\(\)|    #[0-9]+ .* in (platform|farm)::)|fuzz invariant' \
       "$runs/$t.log" | head -12 | sed 's/^/    /'
   fi
 done
