@@ -1,5 +1,6 @@
 #pragma once
 #include <concepts>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
@@ -57,17 +58,39 @@ struct FieldTraits;
   };
 
 FARM_SIMPLE_FIELD(bool, "bool", j.is_boolean(), j.get<bool>())
-FARM_SIMPLE_FIELD(int, "int", j.is_number_integer(), j.get<int>())
-FARM_SIMPLE_FIELD(float, "float", j.is_number(), j.get<float>())
-FARM_SIMPLE_FIELD(double, "float", j.is_number(), j.get<double>())
 FARM_SIMPLE_FIELD(std::string, "string", j.is_string(), j.get<std::string>())
 #undef FARM_SIMPLE_FIELD
+
+// Whether a JSON integer fits an int, and a JSON number a float.
+bool FitsInt(const json& j);
+bool FitsFloat(const json& j);
+// "the integer 4294967296 is out of range (-2147483648 to 2147483647)"
+std::string OutOfRange(const json& j, std::string_view range);
+
+#define FARM_NUMBER_FIELD(V, NAME, CHECK, FITS, RANGE)                                \
+  template <>                                                                         \
+  struct FieldTraits<V> {                                                             \
+    static std::string TypeName() { return NAME; }                                    \
+    static void Load(V& v, const json& j, LoadContext& ctx, const std::string& ptr) { \
+      if (!(CHECK)) return ctx.Error(ptr, ExpectedGot(NAME, j));                      \
+      if (!(FITS)) return ctx.Error(ptr, OutOfRange(j, RANGE));                       \
+      v = j.get<V>();                                                                 \
+    }                                                                                 \
+    static json Dump(const V& v) { return v; }                                        \
+    static void Copy(const V& s, V& d, CopyContext&) { d = s; }                       \
+  };
+
+FARM_NUMBER_FIELD(int, "int", j.is_number_integer(), FitsInt(j), "-2147483648 to 2147483647")
+FARM_NUMBER_FIELD(float, "float", j.is_number(), FitsFloat(j), "a float")
+FARM_NUMBER_FIELD(double, "float", j.is_number(), std::isfinite(j.get<double>()), "a double")
+#undef FARM_NUMBER_FIELD
 
 template <typename E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
   static std::string TypeName() { return "enum"; }
   static void Load(E& v, const json& j, LoadContext& ctx, const std::string& ptr) {
     if (j.is_number_integer()) {
+      if (!FitsInt(j)) return ctx.Error(ptr, OutOfRange(j, "-2147483648 to 2147483647"));
       v = static_cast<E>(j.get<int>());
       return;
     }

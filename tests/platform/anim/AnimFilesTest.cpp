@@ -138,6 +138,8 @@ struct BrokenCase {
 };
 void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
+const std::string kDeeplyNested = "{\"states\": " + std::string(100000, '[') + "}";
+
 class animFilesBrokenController : public animFilesBroken,
                                   public ::testing::WithParamInterface<BrokenCase> {};
 
@@ -191,7 +193,12 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"states": [{"name": "A", "clip": "anim/clips/bad.json"}]})",
                    "anim/clips/bad.json", "/tracks//sprite/sequence",
                    "unknown sprite sequence 'carrots/nope'"},
-        BrokenCase{"not JSON", "{states", "anim/c.json", "", "invalid JSON"}));
+        BrokenCase{"not JSON", "{states", "anim/c.json", "", "invalid JSON"},
+        BrokenCase{"a number too large for a double",
+                   R"({"states": [{"name": "A", "speed": 1e999}]})", "anim/c.json", "",
+                   "invalid JSON: a number is too large"},
+        BrokenCase{"nested too deep", kDeeplyNested.c_str(), "anim/c.json", "",
+                   "invalid JSON: nested deeper than 256 levels"}));
 
 TEST_F(animFilesBroken, AMissingControllerOrClipFailsTheSceneNamingIt) {
   auto errors = Fail(R"({"name": "Mole", "components": [

@@ -316,6 +316,17 @@ TEST_F(HttpTest, TheSizeCapCutsLargeBodies) {
   ASSERT_TRUE(AwaitDone(fits));
   EXPECT_FALSE(fits.IsNetworkError()) << fits.Error();
   EXPECT_EQ(fits.Bytes().size(), atCap.total);
+
+  // A cap of one request's own: smaller than the setting applies, larger never passes it.
+  HttpRequest smaller = Http::Get(big.Url("/at-cap"), atCap.total - 1);
+  ASSERT_TRUE(AwaitDone(smaller));
+  EXPECT_EQ(smaller.Error(), "response too large");
+  HttpRequest exact = Http::Get(big.Url("/at-cap"), atCap.total);
+  ASSERT_TRUE(AwaitDone(exact));
+  EXPECT_EQ(exact.Bytes().size(), atCap.total) << exact.Error();
+  HttpRequest larger = Http::Get(big.Url("/sized"), int64_t{1} << 40);
+  ASSERT_TRUE(AwaitDone(larger));
+  EXPECT_EQ(larger.Error(), "response too large");
 }
 
 TEST_F(HttpTest, CancelDropAndShutdownEndUnfinishedRequests) {
