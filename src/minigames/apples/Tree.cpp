@@ -35,6 +35,13 @@ void Tree::Describe(Schema<Tree>& s) {
   s.Method("ResetToDefault", &Tree::ResetToDefault);
 }
 
+void Tree::Awake() {
+  Reset::Awake();
+  // The heap takes earth only from the shovel's throw (which fires its event itself): a plain
+  // drop of the loaded shovel there would count a throw that never happened.
+  GroundDropzone->Type = DropzoneType::Ignore;
+}
+
 void Tree::OnStageChange(StageType stage) {
   switch (stage) {
     case StageType::Stage2:

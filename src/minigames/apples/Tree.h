@@ -51,6 +51,7 @@ class Tree : public Reset {
   // Bound to the seedling zone's OnDropEvent.
   void OnSeedDrop();
 
+  void Awake() override;
   void OnTriggerEnter2D(platform::Collider2D& other) override;
   void OnTriggerExit2D(platform::Collider2D& other) override;
   void ResetToDefault() override;
