@@ -22,7 +22,12 @@ class InterfaceRef {
   void Reset() { component_.Reset(); }
   // Null when unset, gone, or not an I.
   I* Get() const { return dynamic_cast<I*>(component_.Get()); }
-  I* operator->() const { return Get(); }
+  // Requires the component: a call through an empty or gone reference is a reported fault.
+  I* operator->() const {
+    I* i = Get();
+    if (!i) platform::detail::ThrowHandleFault(typeid(I), component_.IsSet());
+    return i;
+  }
   explicit operator bool() const { return Get() != nullptr; }
   Component* GetComponent() const { return component_.Get(); }
   const Handle<Component>& ComponentHandle() const { return component_; }
