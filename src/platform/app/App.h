@@ -35,6 +35,9 @@ struct AppOptions {
   bool offline = false;
   // Headless runs draw only for screenshots unless this is set.
   bool drawFrames = false;
+  // "software", "opengl", or empty: the software renderer headless, the accelerated one in a
+  // window. Headless, opengl draws on the offscreen video driver (EGL, no display needed).
+  std::string renderer;
   bool dumpScene = false;
   bool listTypes = false;
   bool fullscreen = false;
@@ -113,6 +116,7 @@ class App {
   int logListener_ = 0;
   std::chrono::steady_clock::time_point started_{};
   bool startupTraced_ = false;
+  std::string drawing_;  // the renderer and video driver in use, logged as the run starts
 };
 
 }  // namespace platform
