@@ -1,5 +1,6 @@
 #include "hub/ShopManager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -58,6 +59,78 @@ void ShopManager::Start() {
     scroll->OnEndDragEvent.AddListener([self] {
       if (ShopManager* shop = self.Get()) shop->OnEndDrag();
     });
+  }
+  ShowListedProduce();
+}
+
+bool ShopManager::IsProduceListed(ShopItemType type) const {
+  farm::SceneHolder* holder = SceneHolder.Get();
+  if (!holder) holder = farm::SceneHolder::Instance();
+  return holder && holder->HasMiniGame(type);
+}
+
+void ShopManager::ShowListedProduce() {
+  if (!produceRead_) {
+    produceRead_ = true;
+    for (auto& content : Contents) {
+      platform::Transform* page = content.Get();
+      if (!page) continue;
+      ProduceRow row;
+      row.page = page;
+      for (const auto& child : page->Owner().Children()) {
+        auto* item = child->GetComponent<ShopItem>();
+        if (!item || !item->IsProduce()) continue;
+        row.places.push_back(child->GetTransform().LocalPosition());
+        produceItems_.emplace_back(item);
+      }
+      if (!row.places.empty()) produceRows_.push_back(std::move(row));
+    }
+  }
+  std::vector<ShopItem*> offered;
+  for (auto& handle : produceItems_) {
+    ShopItem* item = handle.Get();
+    if (!item) continue;
+    const bool listed = item->IsOffered();
+    item->Owner().SetActive(listed);
+    if (listed) offered.push_back(item);
+  }
+  size_t next = 0;
+  for (size_t r = 0; r < produceRows_.size(); ++r) {
+    ProduceRow& row = produceRows_[r];
+    platform::Transform* page = row.page.Get();
+    if (!page) continue;
+    const size_t count = std::min(row.places.size(), offered.size() - next);
+    const float spacing = row.places.size() > 1 ? row.places[1].x - row.places[0].x : 0;
+    float centre = 0;
+    for (const Vector3& p : row.places) centre += p.x;
+    centre /= static_cast<float>(row.places.size());
+    for (size_t i = 0; i < count; ++i) {
+      ShopItem* item = offered[next + i];
+      Vector3 at = row.places[0];
+      at.x = centre + (static_cast<float>(i) - static_cast<float>(count - 1) / 2) * spacing;
+      item->Owner().SetParent(page->GetGameObject(), false);
+      item->GetTransform().SetLocalPosition(at);
+    }
+    next += count;
+  }
+  // Produce pages left empty at the end are no pages to scroll to.
+  while (!Contents.empty()) {
+    platform::Transform* last = Contents.back().Get();
+    bool emptyProduce = false;
+    for (const ProduceRow& row : produceRows_) {
+      if (row.page.Get() != last) continue;
+      emptyProduce = true;
+      for (const auto& child : last->Owner().Children()) {
+        auto* item = child->GetComponent<ShopItem>();
+        if (item && item->Owner().ActiveSelf()) emptyProduce = false;
+      }
+    }
+    if (!emptyProduce) break;
+    last->Owner().SetActive(false);
+    Contents.pop_back();
+  }
+  if (_currentContentIndex >= static_cast<int>(Contents.size())) {
+    _currentContentIndex = std::max(0, static_cast<int>(Contents.size()) - 1);
   }
 }
 
@@ -134,6 +207,8 @@ void ShopManager::BuyItem(ShopItem* item) {
   }
   FarmManager* farm = farmManager.Get();
   if (!farm) return;
+  // Produce whose mini-game is not listed opens nothing: no coin is taken for it.
+  if (!item->IsOffered()) return;
   item->LoadBoughtState();
   if (farm->CurrentCoins < item->ItemCost && !item->IsBought) {
     OpenBuyCoinsScreen();
@@ -154,7 +229,7 @@ void ShopManager::BuyItem(ShopItem* item) {
     HubServices::LogEvent(FarmItemName(*slot) + "_" + std::to_string(item->Identifier));
   } else {
     // Produce is paid for only when its mini-game really opens.
-    if (!BuyProduce(item->Type)) return;
+    if (!BuyProduce(item->Type, bought ? 0 : item->ItemCost)) return;
     pay();
   }
   farm->UpdateCoins();
@@ -162,21 +237,19 @@ void ShopManager::BuyItem(ShopItem* item) {
 
 // Opens the mini-game of the produce; false when none opens (no such mini-game, or a scene
 // change is blocked).
-bool ShopManager::BuyProduce(ShopItemType type) {
+bool ShopManager::BuyProduce(ShopItemType type, int price) {
   farm::SceneHolder* holder = SceneHolder.Get();
   if (!holder) holder = farm::SceneHolder::Instance();
   if (!holder || holder->blockSceneChange) return false;
-  bool known = false;
-  for (const SceneHolderItem& entry : holder->Scenes) {
-    if (entry.Type() == type && entry.Scene()) {
-      known = true;
-      break;
-    }
-  }
-  if (!known) return false;
+  if (!holder->HasMiniGame(type)) return false;
   Handle<Character> waiting(holder->CurrentScene().Character());
+  // Given back if the mini-game's scene cannot be loaded behind the fade after all.
+  holder->RefundIfNotOpened(this, price);
   holder->OpenScene(type);
-  if (!holder->blockSceneChange) return false;
+  if (!holder->blockSceneChange) {
+    holder->RefundIfNotOpened(nullptr, 0);
+    return false;
+  }
   // The character that waited in the hub goes with the hub, so that only the chosen mini-game's
   // character comes back to it.
   if (waiting && waiting.Get() != holder->CurrentScene().Character()) {
@@ -227,6 +300,7 @@ void ShopManager::Open() {
   GameManager::Instance().PlayUiSoundOn("OpenMenuSound", 0);
   if (FarmManager* farm = farmManager.Get()) farm->UpdateCoins();
   CloseBuyCoinsScreen();
+  ShowListedProduce();
   if (platform::Transform* parent = Parent.Get()) parent->Owner().SetActive(true);
   HubServices::HideBannerAd();
   StartRoutine(Opening());

@@ -91,7 +91,7 @@ TEST_F(animFiles, TheMoleHidesOnItsTriggerWithinAQuarterSecond) {
 
 TEST_F(animFiles, TheHandsClipPlayerEntersWithTheFirstClipAndLeavesWithTheLast) {
   Load(R"({"name": "Hand", "components": [{"type": "ClipPlayer",
-      "Clips": ["anim/hand/clips/enter.json", "anim/hand/clips/leave.json"]}]})");
+      "Clips": ["anim/common/clips/hand_enter.json", "anim/common/clips/hand_leave.json"]}]})");
   auto* player = scene().Find("Hand")->GetComponent<ClipPlayer>();
   Transform& t = scene().Find("Hand")->GetTransform();
   ASSERT_TRUE(player->PlayFirst());
