@@ -7,6 +7,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextRenderer.h"
 #include "platform/store/PrefStore.h"
+#include "shell/Effects.h"
 #include "shell/Fade.h"
 #include "shell/GameManager.h"
 #include "shell/PrefKeys.h"
@@ -151,9 +152,7 @@ Routine FarmManager::Sparkles(FarmItem* item) {
     platform::Transform* at = spot.Get();
     if (!at) continue;
     Vector3 p = at->Position();
-    GameObject* copy = Instantiate(templ->Owner(), Vector3(p.x, p.y, -8), templ->Rotation());
-    copy->SetActive(true);
-    Destroy(copy, 3);
+    SpawnEffect(templ->Owner(), Vector3(p.x, p.y, -8), templ->Rotation(), nullptr, 3);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "framework/BaseSceneManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/physics/Collider2D.h"
+#include "shell/Effects.h"
 #include "shell/GameManager.h"
 #include "toolkit/Scale.h"
 
@@ -95,12 +96,9 @@ void Hole::ShowParticles() {
   if (_isParticlesShowed) return;
   _isParticlesShowed = true;
   GameObject* particles = Particles.Get();
-  Scene* scene = Owner().GetScene();
-  if (!particles || !scene) return;
-  GameObject* copy =
-      scene->Instantiate(*particles, GetTransform().Position(), Quaternion::Identity(), &Owner());
-  copy->SetActive(true);
-  platform::Destroy(copy, ParticlesLifetime);
+  if (!particles) return;
+  SpawnEffect(*particles, GetTransform().Position(), Quaternion::Identity(), &Owner(),
+              ParticlesLifetime);
 }
 
 void Hole::UpdateProgress() {

@@ -76,7 +76,7 @@ class CarrotsTest : public FrameworkTest {
         "SceneHolder": "Holder", "Basket": "./Basket#Reset", "Holes": [)" +
          refs + R"(],
         "RightFitter": "./Fitter", "SeedsHolder": "./Seeds", "Background": "./Lawn#Reset",
-        "ProgressBar": "./Bar#ProgressBarBehaviour", "HandSkin": "carrots/hand",
+        "ProgressBar": "./Bar#ProgressBarBehaviour", "HandSkin": "common/hand",
         "HandItem": "./Templates/Packet", "HandItem2": "./Templates/HoseInHand",
         "Hand": "./Hand#HandController", "Hose": "./Hose#Reset"}],
        "children": [

@@ -95,13 +95,13 @@ TEST_F(animFiles, TheHandsClipPlayerEntersWithTheFirstClipAndLeavesWithTheLast) 
   auto* player = scene().Find("Hand")->GetComponent<ClipPlayer>();
   Transform& t = scene().Find("Hand")->GetTransform();
   ASSERT_TRUE(player->PlayFirst());
-  EXPECT_EQ(player->CurrentClip(), "enter");
+  EXPECT_EQ(player->CurrentClip(), "hand_enter");
   EXPECT_GT(t.LocalPosition().x, 1);
   Frames(5);
   EXPECT_FALSE(player->IsPlaying());
   EXPECT_FLOAT_EQ(t.LocalPosition().x, 0);
   ASSERT_TRUE(player->PlayLast());
-  EXPECT_EQ(player->CurrentClip(), "leave");
+  EXPECT_EQ(player->CurrentClip(), "hand_leave");
   Frames(4);
   EXPECT_FALSE(player->IsPlaying());
   EXPECT_FLOAT_EQ(t.LocalPosition().x, 1.6f);
