@@ -70,62 +70,63 @@ bool ShopManager::IsProduceListed(ShopItemType type) const {
 }
 
 void ShopManager::ShowListedProduce() {
-  if (!produceRead_) {
-    produceRead_ = true;
-    for (auto& content : Contents) {
-      platform::Transform* page = content.Get();
-      if (!page) continue;
-      ProduceRow row;
-      row.page = page;
-      for (const auto& child : page->Owner().Children()) {
-        auto* item = child->GetComponent<ShopItem>();
-        if (!item || !item->IsProduce()) continue;
-        row.places.push_back(child->GetTransform().LocalPosition());
-        produceItems_.emplace_back(item);
-      }
-      if (!row.places.empty()) produceRows_.push_back(std::move(row));
+  // Each produce item's place as the scene laid it out, noted the first time it is seen.
+  for (auto& content : Contents) {
+    platform::Transform* page = content.Get();
+    if (!page) continue;
+    for (const auto& child : ChildSnapshot(page->Owner().Children())) {
+      auto* item = child ? child->GetComponent<ShopItem>() : nullptr;
+      if (!item || !item->IsProduce()) continue;
+      bool known = false;
+      for (const ProducePlace& p : producePlaces_) known = known || p.item.Get() == item;
+      if (!known) producePlaces_.push_back({item, page, child->GetTransform().LocalPosition()});
     }
   }
   std::vector<ShopItem*> offered;
-  for (auto& handle : produceItems_) {
-    ShopItem* item = handle.Get();
+  for (const ProducePlace& p : producePlaces_) {
+    ShopItem* item = p.item.Get();
     if (!item) continue;
     const bool listed = item->IsOffered();
     item->Owner().SetActive(listed);
     if (listed) offered.push_back(item);
   }
+  // Page by page, as many as the page had places, in a centred row with the page's spacing.
   size_t next = 0;
-  for (size_t r = 0; r < produceRows_.size(); ++r) {
-    ProduceRow& row = produceRows_[r];
-    platform::Transform* page = row.page.Get();
-    if (!page) continue;
-    const size_t count = std::min(row.places.size(), offered.size() - next);
-    const float spacing = row.places.size() > 1 ? row.places[1].x - row.places[0].x : 0;
+  std::vector<platform::Transform*> pages;
+  for (const ProducePlace& p : producePlaces_) {
+    if (p.page && std::find(pages.begin(), pages.end(), p.page.Get()) == pages.end()) {
+      pages.push_back(p.page.Get());
+    }
+  }
+  for (platform::Transform* page : pages) {
+    std::vector<Vector3> places;
+    for (const ProducePlace& p : producePlaces_) {
+      if (p.page.Get() == page) places.push_back(p.at);
+    }
+    const size_t count = std::min(places.size(), offered.size() - next);
+    const float spacing = places.size() > 1 ? places[1].x - places[0].x : 0;
     float centre = 0;
-    for (const Vector3& p : row.places) centre += p.x;
-    centre /= static_cast<float>(row.places.size());
+    for (const Vector3& at : places) centre += at.x;
+    centre /= static_cast<float>(places.size());
     for (size_t i = 0; i < count; ++i) {
       ShopItem* item = offered[next + i];
-      Vector3 at = row.places[0];
+      Vector3 at = places[0];
       at.x = centre + (static_cast<float>(i) - static_cast<float>(count - 1) / 2) * spacing;
       item->Owner().SetParent(page->GetGameObject(), false);
       item->GetTransform().SetLocalPosition(at);
     }
     next += count;
   }
-  // Produce pages left empty at the end are no pages to scroll to.
+  // A produce page left with nothing to offer at the end of the pages is no page to scroll to.
   while (!Contents.empty()) {
     platform::Transform* last = Contents.back().Get();
-    bool emptyProduce = false;
-    for (const ProduceRow& row : produceRows_) {
-      if (row.page.Get() != last) continue;
-      emptyProduce = true;
-      for (const auto& child : last->Owner().Children()) {
-        auto* item = child->GetComponent<ShopItem>();
-        if (item && item->Owner().ActiveSelf()) emptyProduce = false;
-      }
+    if (!last || std::find(pages.begin(), pages.end(), last) == pages.end()) break;
+    bool any = false;
+    for (const auto& child : last->Owner().Children()) {
+      auto* item = child->GetComponent<ShopItem>();
+      any = any || !item || !item->IsProduce() || item->Owner().ActiveSelf();
     }
-    if (!emptyProduce) break;
+    if (any) break;
     last->Owner().SetActive(false);
     Contents.pop_back();
   }

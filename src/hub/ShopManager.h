@@ -91,14 +91,13 @@ class ShopManager : public Component {
   int _currentContentIndex = 0;
   bool _isBuyCoinsScreenOpen = false;
   RoutineHandle pageMove_;
-  // The produce places of each page as the scene laid them out, read on the first pass.
-  struct ProduceRow {
+  // Where each produce item was laid out in the scene: its page and its place on it.
+  struct ProducePlace {
+    Handle<ShopItem> item;
     Handle<platform::Transform> page;
-    std::vector<Vector3> places;
+    Vector3 at;
   };
-  std::vector<ProduceRow> produceRows_;
-  std::vector<Handle<ShopItem>> produceItems_;
-  bool produceRead_ = false;
+  std::vector<ProducePlace> producePlaces_;
 };
 
 }  // namespace farm
