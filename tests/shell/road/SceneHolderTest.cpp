@@ -311,3 +311,24 @@ TEST_F(SceneHolderTest, SwitchingWaitsWhileASceneChangeIsUnderWay) {
 
 }  // namespace
 }  // namespace farm
+
+namespace farm {
+namespace {
+
+// Opened by index (a design-time binding), the game opened becomes the current entry: the level
+// end's analytics and the coin sequence's basket then name its produce, not the one chosen before.
+TEST_F(SceneHolderTest, TheGameOpenedByIndexIsTheCurrentEntry) {
+  Load(2);
+  ToHub();
+  const int chosen = holder->CurrentIndex();
+  const int other = 1 - chosen;
+  holder->OpenScene(other);
+  RunFor(2.6);
+  EXPECT_EQ(holder->CurrentIndex(), other);
+  EXPECT_EQ(holder->CurrentScene().Type(), holder->Scenes[static_cast<size_t>(other)].Type());
+  EXPECT_EQ(holder->CurrentScene().Scene(), holder->Scenes[static_cast<size_t>(other)].Scene());
+  EXPECT_TRUE(holder->CurrentScene().Scene()->ActiveSelf());
+}
+
+}  // namespace
+}  // namespace farm
