@@ -244,13 +244,10 @@ bool ShopManager::BuyProduce(ShopItemType type, int price) {
   if (!holder || holder->blockSceneChange) return false;
   if (!holder->HasMiniGame(type)) return false;
   Handle<Character> waiting(holder->CurrentScene().Character());
+  holder->OpenScene(type);
+  if (!holder->blockSceneChange) return false;
   // Given back if the mini-game's scene cannot be loaded behind the fade after all.
   holder->RefundIfNotOpened(this, price);
-  holder->OpenScene(type);
-  if (!holder->blockSceneChange) {
-    holder->RefundIfNotOpened(nullptr, 0);
-    return false;
-  }
   // The character that waited in the hub goes with the hub, so that only the chosen mini-game's
   // character comes back to it.
   if (waiting && waiting.Get() != holder->CurrentScene().Character()) {

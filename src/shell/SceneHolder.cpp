@@ -243,6 +243,8 @@ GameObject* SceneHolder::RootOf(const SceneHolderItem& item) const {
 }
 
 void SceneHolder::RefundIfNotOpened(farm::ShopManager* shop, int coins) {
+  // Only for an opening still behind its fade; one already done needs nothing given back.
+  if (!entering_) return;
   refundShop_ = shop;
   refundCoins_ = coins;
 }
@@ -350,6 +352,7 @@ void SceneHolder::OpenScene(ShopItemType type) {
 
 void SceneHolder::OpenSceneAt(int index) {
   blockSceneChange = true;
+  entering_ = true;
   GameManager::BlockInput();
   StartFade([this, index] { EnterScene(index); }, [] { GameManager::UnblockInput(); });
   Game().StopSecondSound(SoundType::UI);
@@ -362,6 +365,7 @@ void SceneHolder::EnterScene(int index) {
   const int refund = refundCoins_;
   refundShop_.Reset();
   refundCoins_ = 0;
+  entering_ = false;
   if (GameObject* previous = RootOf(_previousScene)) {
     previous->SetActive(false);
     for (int i = 0; i < static_cast<int>(Scenes.size()); ++i) {
@@ -379,6 +383,10 @@ void SceneHolder::EnterScene(int index) {
     blockSceneChange = false;
     Game().StopSound(SoundType::Background, 0);
     Game().PlayBackgroundSound("GameChooseMenu");
+    // Chosen in the shop, its character comes to the hub in place of the one sent away.
+    if (farm::Character* c = _currentScene.Character(); c && !c->Owner().ActiveInHierarchy()) {
+      ActivateCharacter();
+    }
     return;
   }
   if (farm::CameraManager* cam = CameraManager.Get()) cam->SetSceneCamera();

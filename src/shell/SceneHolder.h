@@ -95,7 +95,8 @@ class SceneHolder : public Component, public ILevelDone {
   void ReleaseScene(int index);
   // Every listed game loaded from the start and kept (setting shell.eagerMiniGames).
   bool EagerScenes() const { return eager_; }
-  // Gives `coins` back to `shop` if the mini-game being opened cannot be loaded after all.
+  // Gives `coins` back to `shop` if the mini-game being opened behind the fade cannot be loaded
+  // after all (ignored when no opening waits for its fade).
   void RefundIfNotOpened(farm::ShopManager* shop, int coins);
 
   void OnPlayClick();
@@ -163,6 +164,8 @@ class SceneHolder : public Component, public ILevelDone {
   bool eager_ = false;
   Handle<farm::ShopManager> refundShop_;
   int refundCoins_ = 0;
+  // An opening waits for its fade's full cover.
+  bool entering_ = false;
 
   static inline Handle<SceneHolder> instance_;
 };

@@ -4,6 +4,7 @@
 
 #include "ShopFixture.h"
 #include "hub/ShopNotifications.h"
+#include "shell/Fade.h"
 #include "shell/SceneHolder.h"
 
 namespace farm {
@@ -131,6 +132,45 @@ TEST_F(ProduceOfferTest, ProduceThatIsNotOfferedTakesNoCoinAndCountsForNoBadge) 
   EXPECT_EQ(Pref("Coins"), 100);
   EXPECT_FALSE(holder->blockSceneChange) << "nothing opens";
 }
+
+struct RefundCase {
+  const char* name;
+  bool fade;  // the opening waits for a fade's full cover, or happens at once
+};
+
+class RefundTest : public ProduceOfferTest, public ::testing::WithParamInterface<RefundCase> {};
+
+// A listed game whose scene file cannot be loaded when the purchase opens it: the child stays in
+// the hub and keeps the coins.
+TEST_P(RefundTest, ThePriceComesBackWhenTheGameCannotBeLoaded) {
+  List({ShopItemType::Carrot});
+  holder->ShopManager = shop;
+  holder->FarmManager = farm;
+  if (GetParam().fade) {
+    auto* fade = Make("Fade")->AddComponent<Fade>();
+    fade->FadeSpeed = 0.8f;
+    holder->Fade = fade;
+    holder->Owner().SetActive(true);
+    RunFor(1.3);
+  }
+  farm->CurrentCoins = 100;
+  OpenShop(1);
+  testing::LogLines log;
+  shop->BuyItem(Item(ShopItemType::Carrot));
+  if (GetParam().fade) {
+    EXPECT_EQ(farm->CurrentCoins, 85) << "paid when the opening starts";
+  }
+  RunFor(3);
+  EXPECT_EQ(farm->CurrentCoins, 100);
+  EXPECT_EQ(Pref("Coins"), 100);
+  EXPECT_FALSE(holder->blockSceneChange);
+  EXPECT_TRUE(log.Has("scenes/Carrot/Carrot.json", LogLevel::Error));
+}
+
+INSTANTIATE_TEST_SUITE_P(Openings, RefundTest,
+                         ::testing::Values(RefundCase{"behind_a_fade", true},
+                                           RefundCase{"at_once", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace farm
