@@ -9,11 +9,11 @@ namespace farm {
 FARM_REGISTER_COMPONENT(Fade);
 
 void Fade::Describe(Schema<Fade>& s) {
-  s.Field("FadeTexture", &Fade::FadeTexture)
-      .Field("FadeSpeed", &Fade::FadeSpeed)
-      .Field("RaycastBlock", &Fade::RaycastBlock)
-      .Method("BeginFade", static_cast<float (Fade::*)(int)>(&Fade::BeginFade))
-      .Method("EndFade", &Fade::EndFade);
+  s.Field("FadeTexture", &Fade::FadeTexture);
+  s.Field("FadeSpeed", &Fade::FadeSpeed);
+  s.Field("RaycastBlock", &Fade::RaycastBlock).Required();
+  s.Method("BeginFade", static_cast<float (Fade::*)(int)>(&Fade::BeginFade));
+  s.Method("EndFade", &Fade::EndFade);
 }
 
 // Draws through a screen overlay on its own object: the one the scene gives, else a new one
@@ -51,7 +51,7 @@ float Fade::EndFade() {
 }
 
 std::shared_ptr<int> Fade::Enter() {
-  if (GameObject* block = RaycastBlock.Get()) block->SetActive(true);
+  RaycastBlock->SetActive(true);
   _alfa = 0;
   _fadeDirection = 1;
   Draw();
@@ -65,7 +65,7 @@ void Fade::Leave(std::shared_ptr<int>& token) {
   token.reset();
   std::erase_if(running_, [](const std::weak_ptr<int>& w) { return w.expired(); });
   if (!running_.empty()) return;
-  if (GameObject* block = RaycastBlock.Get()) block->SetActive(false);
+  RaycastBlock->SetActive(false);
 }
 
 Routine RunFade(Handle<Fade> fade, std::function<void()> action, std::function<void()> onDone) {

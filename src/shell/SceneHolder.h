@@ -159,8 +159,6 @@ class SceneHolder : public Component, public ILevelDone {
   SceneHolderItem _currentScene;
   SceneHolderItem _previousScene;
   int _currentIndex = -1;
-  // The reward when there is no offer screen to hold it.
-  int pendingReward_ = 0;
   bool eager_ = false;
   Handle<farm::ShopManager> refundShop_;
   int refundCoins_ = 0;

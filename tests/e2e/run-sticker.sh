@@ -34,8 +34,10 @@ tap Crossp/Sticker/Visual
 until "Grown-up's gate (sticker): open" 1
 wait 0.3
 tap Parents/Gate/View/Panel/Answers/Right
-until "Open URL" 1
-until "Ad click report completed with response code: 200" 3
+# The report's answer may come in the frame of the link itself, so look back for both.
+wait 2
+expect-log "Open URL"
+expect-log "Ad click report completed with response code: 200"
 quit
 END
 mkdir -p shots

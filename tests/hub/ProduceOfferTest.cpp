@@ -119,9 +119,11 @@ TEST_F(ProduceOfferTest, ProduceThatIsNotOfferedTakesNoCoinAndCountsForNoBadge) 
   GameObject* n = Make("Notifications");
   auto* notifications = n->AddComponent<ShopNotifications>();
   notifications->farmManager = farm;
+  notifications->mainSceneShopNotificationIcon = Make("Icon", n, false);
   ShopCategory produce;
   produce.name = "Produce";
   produce.shopItems = {Item(ShopItemType::Apple), Item(ShopItemType::Milk)};
+  produce.shopItemCategoryNotificationIcon = Make("ProduceIcon", n, false);
   notifications->shopCategories.push_back(produce);
   farm->CurrentCoins = 100;
   EXPECT_TRUE(notifications->AffordableCategories().empty())
@@ -133,44 +135,29 @@ TEST_F(ProduceOfferTest, ProduceThatIsNotOfferedTakesNoCoinAndCountsForNoBadge) 
   EXPECT_FALSE(holder->blockSceneChange) << "nothing opens";
 }
 
-struct RefundCase {
-  const char* name;
-  bool fade;  // the opening waits for a fade's full cover, or happens at once
-};
-
-class RefundTest : public ProduceOfferTest, public ::testing::WithParamInterface<RefundCase> {};
-
 // A listed game whose scene file cannot be loaded when the purchase opens it: the child stays in
 // the hub and keeps the coins.
-TEST_P(RefundTest, ThePriceComesBackWhenTheGameCannotBeLoaded) {
+TEST_F(ProduceOfferTest, ThePriceComesBackWhenTheGameCannotBeLoaded) {
   List({ShopItemType::Carrot});
   holder->ShopManager = shop;
   holder->FarmManager = farm;
-  if (GetParam().fade) {
-    auto* fade = Make("Fade")->AddComponent<Fade>();
-    fade->FadeSpeed = 0.8f;
-    holder->Fade = fade;
-    holder->Owner().SetActive(true);
-    RunFor(1.3);
-  }
+  auto* fade = Make("Fade")->AddComponent<Fade>();
+  fade->FadeSpeed = 0.8f;
+  fade->RaycastBlock = Make("Blocker", fade->GetGameObject(), false);
+  holder->Fade = fade;
+  holder->Owner().SetActive(true);
+  RunFor(1.3);
   farm->CurrentCoins = 100;
   OpenShop(1);
-  testing::LogLines log;
+  testing::LogRecorder log;
   shop->BuyItem(Item(ShopItemType::Carrot));
-  if (GetParam().fade) {
-    EXPECT_EQ(farm->CurrentCoins, 85) << "paid when the opening starts";
-  }
+  EXPECT_EQ(farm->CurrentCoins, 85) << "paid when the opening starts";
   RunFor(3);
   EXPECT_EQ(farm->CurrentCoins, 100);
   EXPECT_EQ(Pref("Coins"), 100);
   EXPECT_FALSE(holder->blockSceneChange);
   EXPECT_TRUE(log.Has("scenes/Carrot/Carrot.json", LogLevel::Error));
 }
-
-INSTANTIATE_TEST_SUITE_P(Openings, RefundTest,
-                         ::testing::Values(RefundCase{"behind_a_fade", true},
-                                           RefundCase{"at_once", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace farm

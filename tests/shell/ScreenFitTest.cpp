@@ -9,7 +9,7 @@
 namespace farm {
 namespace {
 
-using testing::LogLines;
+using testing::LogRecorder;
 using testing::ShellTest;
 
 class ScreenFitTest : public ShellTest {
@@ -140,7 +140,7 @@ TEST_F(ScreenFitTest, BorderFitPlacesAgainOnEachActivation) {
 }
 
 TEST_F(ScreenFitTest, BorderFitWithoutACameraWarnsAndLeavesTheFactor) {
-  LogLines log;
+  LogRecorder log;
   MakeFit("Edge", TextAnchor::MiddleLeft);
   EXPECT_TRUE(log.Has("no main camera", LogLevel::Warning));
   EXPECT_FLOAT_EQ(BorderFit::PositionX, 0);

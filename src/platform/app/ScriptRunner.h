@@ -15,9 +15,13 @@ class GameObject;
 //   wait S | until "TEXT" [S] | tap T | press T | move T [S] | release | drag T T [S]
 //   tap-all PATTERN | expect PATH active|inactive | expect-pref KEY VALUE|MIN..MAX
 //   expect-log "TEXT" | repeat N ... end | loop-until "TEXT" [S] ... end | shot FILE | quit
-// A target T is an object path or "X Y" window pixels from the top left.
+// A target T is an object path or "X Y" window pixels from the top left. Times are seconds from
+// 0 to kMaxScriptSeconds; blocks nest at most kMaxBlockDepth deep.
 class ScriptRunner {
  public:
+  static constexpr double kMaxScriptSeconds = 86400;
+  static constexpr size_t kMaxBlockDepth = 64;
+
   enum class Status { Running, Finished, Quit, Failed };
 
   struct Target {

@@ -13,6 +13,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Schema.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/physics/CollisionLayers.h"
 
 namespace platform {
 
@@ -329,6 +330,12 @@ struct Loader {
   // wakes half-loaded in a live scene.
   std::map<GameObject*, bool> topActive;
   std::vector<Component*> components;
+  struct Created {
+    Component* component;
+    const TypeInfo* type;
+    std::string file, pointer;
+  };
+  std::vector<Created> checked;  // every component this load made, for the field checks
   std::map<std::string, std::unique_ptr<Doc>> docs;  // null: the file could not be read
   std::vector<std::unique_ptr<Scope>> scopes;        // the outermost first
 
@@ -799,6 +806,7 @@ struct Loader {
     }
     Component* raw = g.AddComponent(type->factory());
     components.push_back(raw);
+    checked.push_back({raw, type, file, ptr});
 
     // Each field is loaded once, from the outermost instance that sets it, else from here.
     std::vector<Override*> overrides = ComponentOverrides(g, typeName, index);
@@ -842,11 +850,8 @@ struct Loader {
         g.Tag = v.get<std::string>();
       }
     } else if (k == "layer") {
-      if (!v.is_number_integer()) {
-        Error(file, p, "expected an integer");
-      } else {
-        g.Layer = v.get<int>();
-      }
+      std::string reason;
+      if (!CollisionLayers::Parse(v, g.Layer, reason)) Error(file, p, reason);
     } else if (k == "transform") {
       LoadTransform(g, v, file, p);
     } else if (k == "components") {
@@ -974,7 +979,12 @@ bool SceneLoader::LoadTextUnder(Scene& scene, const std::string& text, const std
   Loader loader(scene, errors);
   loader.base = parent;
   loader.LoadTop(text, fileName, parent);
-  if (errors.size() == before) loader.ResolveRefs();
+  if (errors.size() == before) {
+    loader.ResolveRefs();
+    for (auto& c : loader.checked) {
+      CheckLoadedComponent(*c.type, *c.component, c.file, c.pointer, errors);
+    }
+  }
   if (errors.size() != before) {
     loader.Rollback();
     TidyErrors(errors, before);
@@ -1090,7 +1100,11 @@ void ListTypes(std::ostream& out) {
     out << name;
     if (!info->baseName.empty()) out << " : " << info->baseName;
     out << "\n";
-    for (auto& f : info->fields) out << "  field  " << f.name << ": " << f.typeName << "\n";
+    for (auto& f : info->fields) {
+      std::string flags = f.FlagsText();
+      out << "  field  " << f.name << ": " << f.typeName << (flags.empty() ? "" : " ") << flags
+          << "\n";
+    }
     for (auto& m : info->methods) {
       out << "  method " << m.name << "(" << m.argType << ")"
           << (m.returnsRoutine ? " routine" : "") << "\n";

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "hub/FarmManager.h"
+#include "hub/ShopManager.h"
 #include "hub/ShopTutorial.h"
 #include "hub/X2CoinsScreen.h"
 #include "platform/anim/AnimationSystem.h"
+#include "platform/app/Settings.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/store/PrefStore.h"
 #include "shell/Character.h"
@@ -20,20 +23,48 @@
 namespace farm {
 namespace {
 
+using testing::ScratchFolder;
 using testing::ShellTest;
-using testing::TempFolder;
 
 // A hub character (walks at 20 units a second).
 std::string HeroJson(const std::string& name) {
   return R"({"name": ")" + name + R"(", "active": false, "components": [
     {"type": "Character", "MoveScript": "./#Move", "Cloud": "./Cloud",
      "StartPosition": [-9, 0, 0], "NextLevelPosition": [-6, 0, 0],
-     "StartLevelPosition": [-2, 0, 0], "EndPosition": [6, 0, 0], "BasketPosition": "./Spot"},
-    {"type": "Move", "Speed": 20, "OnMoveDone": [{"target": "./#Character", "method": "OnMoveDone"}]}],
-   "children": [{"name": "Cloud"}, {"name": "Spot"}]})";
+     "StartLevelPosition": [-2, 0, 0], "EndPosition": [6, 0, 0], "BasketPosition": "./Spot",
+     "CharacterAnimator": "./#Animator", "CoinParticles": "./Coins#ParticleBurst"},
+    {"type": "Move", "Speed": 20, "OnMoveDone": [{"target": "./#Character", "method": "OnMoveDone"}]},
+    {"type": "Animator"}],
+   "children": [{"name": "Cloud"}, {"name": "Spot"},
+                {"name": "Coins", "active": false, "components": [{"type": "ParticleBurst"}]}]})";
 }
 
-// The road with `games` mini-games (A, B, C ...), the hub's coin parts and a fade.
+// A button group that slides without holding the input block.
+std::string ButtonJson(const std::string& name) {
+  return R"({"name": ")" + name +
+         R"(", "components": [{"type": "AnimationCurveBehaviour", "IsBlockInput": false}]})";
+}
+
+// The five decoration slots of the farm, each on a renderer of its own.
+std::string SlotsJson() {
+  std::string slots;
+  for (const char* type : {"Background", "Fence", "Road", "Hay", "House"}) {
+    slots += std::string(slots.empty() ? "" : ", ") + R"({"Type": ")" + type +
+             R"(", "SpriteRenderer": "MainScene/Farm/)" + type + R"(#SpriteRenderer"})";
+  }
+  return "[" + slots + "]";
+}
+std::string SlotRenderersJson() {
+  std::string out;
+  for (const char* type : {"Background", "Fence", "Road", "Hay", "House"}) {
+    out += std::string(out.empty() ? "" : ", ") + R"({"name": ")" + type +
+           R"(", "components": [{"type": "SpriteRenderer"}]})";
+  }
+  return out;
+}
+
+// The road with `games` mini-games (A, B, C ...), the hub with its coin parts, a shop that stays
+// closed, the offer, the buttons, the hub basket and a fade.
 std::string Road(int games) {
   std::string roots, heroes, entries;
   for (int i = 0; i < games; ++i) {
@@ -44,6 +75,11 @@ std::string Road(int games) {
                R"(", "scene": ")" + n + R"(", "character": "MainScene/Heroes/)" + n +
                R"(Hero#Character"})";
   }
+  std::string buttons;
+  for (const char* b : {"Play", "ReturnToStart", "ShopButton", "RewardShop", "Right", "Left",
+                        "SceneCoins", "Switch"}) {
+    buttons += ButtonJson(b) + ", ";
+  }
   return R"({"objects": [
     {"name": "Main Camera", "transform": {"position": [0, 0, -10]}, "components": [
       {"type": "Camera"},
@@ -53,19 +89,48 @@ std::string Road(int games) {
     {"name": "MainScene", "active": false, "children": [
       {"name": "Heroes", "children": [)" +
          heroes + R"(]},
-      {"name": "FarmManager", "components": [{"type": "FarmManager"}]},
+      {"name": "Farm", "children": [)" +
+         SlotRenderersJson() + R"(]},
+      {"name": "FarmManager", "components": [{"type": "FarmManager",
+        "ParticleTemplate": "MainScene/Sparkle#Transform", "SceneHolder": "SceneHolder#SceneHolder",
+        "ShopManager": "MainScene/Shop#ShopManager", "RewardShopManager": "MainScene/Shop#ShopManager",
+        "ShopButtonSpriteRenderer": "MainScene/Farm/Fence#SpriteRenderer",
+        "shopNotifications": "MainScene/Notifications#ShopNotifications",
+        "FarmItems": )" +
+         SlotsJson() + R"(}]},
+      {"name": "Sparkle", "active": false},
+      {"name": "Notifications", "components": [{"type": "ShopNotifications",
+        "farmManager": "MainScene/FarmManager#FarmManager",
+        "mainSceneShopNotificationIcon": "MainScene/Notifications/Icon"}],
+       "children": [{"name": "Icon", "active": false}]},
       {"name": "ShopTutorial", "components": [{"type": "ShopTutorial"}]},
       {"name": "Shop", "components": [{"type": "ShopManager",
-        "farmManager": "MainScene/FarmManager#FarmManager", "Parent": "MainScene/Shop/Panel"}],
-       "children": [{"name": "Panel"}]},
+        "farmManager": "MainScene/FarmManager#FarmManager", "Parent": "MainScene/Shop/Panel",
+        "SceneHolder": "SceneHolder#SceneHolder", "Shop": "MainScene/Shop/Panel#AnimationCurveBehaviour",
+        "Background": "MainScene/Shop/Panel#Disolve", "Container": "MainScene/Shop/Panel",
+        "shopNotifications": "MainScene/Notifications#ShopNotifications"}],
+       "children": [{"name": "Panel", "components": [
+         {"type": "AnimationCurveBehaviour", "IsBlockInput": false}, {"type": "Disolve"}]}]},
       {"name": "X2CoinsScreen", "components": [{"type": "X2CoinsScreen",
-        "sceneHolder": "SceneHolder#SceneHolder"}]},
+        "sceneHolder": "SceneHolder#SceneHolder",
+        "X2CoinsScreenBackground": "MainScene/X2CoinsScreen/Dim#Disolve",
+        "X2CoinScreen": "MainScene/X2CoinsScreen/Panel#AnimationCurveBehaviour",
+        "coinX2": "MainScene/X2CoinsScreen/Panel#TextRenderer"}],
+       "children": [
+         {"name": "Dim", "active": false, "components": [{"type": "Disolve"}]},
+         {"name": "Panel", "components": [
+           {"type": "AnimationCurveBehaviour", "IsBlockInput": false}, {"type": "TextRenderer"}]}]},
       {"name": "StartSceneButton"},
+      {"name": "Buttons", "children": [)" +
+         buttons + R"({"name": "PlayPicture", "components": [{"type": "Animator"}]}]},
+      {"name": "MenuBasket", "active": false, "components": [
+        {"type": "MenuBasket", "MoveScript": "./#Move"}, {"type": "Move", "Speed": 20}]},
       {"name": "Coins", "children": [{"name": "Target", "transform": {"position": [11, 0.8, 0]}}]},
       {"name": "Coin", "active": false, "components": [{"type": "AnimationCurveBehaviour"}]}
     ]},
     {"name": "ReturnButton", "active": false},
-    {"name": "Fade", "components": [{"type": "Fade", "FadeSpeed": 0.8}]},
+    {"name": "Fade", "components": [{"type": "Fade", "FadeSpeed": 0.8, "RaycastBlock": "Fade/Blocker"}],
+     "children": [{"name": "Blocker", "active": false}]},
     {"name": "SceneHolder", "components": [{"type": "SceneHolder",
       "Scenes": [)" +
          entries + R"(],
@@ -77,7 +142,18 @@ std::string Road(int games) {
       "ReturnButton": "ReturnButton", "MainScene": "MainScene",
       "StartSceneButton": "MainScene/StartSceneButton",
       "CoinsMovePosition": "MainScene/Coins/Target",
-      "Coin": "MainScene/Coin#AnimationCurveBehaviour"}]}
+      "Coin": "MainScene/Coin#AnimationCurveBehaviour",
+      "PlayButton": "MainScene/Buttons/Play#AnimationCurveBehaviour",
+      "PlayButtonAnimator": "MainScene/Buttons/PlayPicture#Animator",
+      "ReturnToStartButton": "MainScene/Buttons/ReturnToStart#AnimationCurveBehaviour",
+      "ShopButton": "MainScene/Buttons/ShopButton#AnimationCurveBehaviour",
+      "RewardShopButton": "MainScene/Buttons/RewardShop#AnimationCurveBehaviour",
+      "RightButtons": "MainScene/Buttons/Right#AnimationCurveBehaviour",
+      "LeftButtons": "MainScene/Buttons/Left#AnimationCurveBehaviour",
+      "SceneCoins": "MainScene/Buttons/SceneCoins#AnimationCurveBehaviour",
+      "SwitchCharacterButton": "MainScene/Buttons/Switch#AnimationCurveBehaviour",
+      "switchCharacterButton": "MainScene/Buttons/Switch",
+      "Basket": "MainScene/MenuBasket#MenuBasket"}]}
   ]})";
 }
 
@@ -90,7 +166,6 @@ class SceneHolderTest : public ShellTest {
     sounds = MakeSoundManager({});
     Make("GameManager")->AddComponent<GameManager>()->SoundManagerRef = sounds;
   }
-  ~SceneHolderTest() override { PrefStore::Instance().DeleteAll(); }
 
   void Load(int games) {
     std::vector<LoadError> errors;
@@ -135,7 +210,7 @@ class SceneHolderTest : public ShellTest {
   }
   std::set<uint64_t> seenCoins;
 
-  TempFolder data_;
+  ScratchFolder data_;
   SoundManager* sounds = nullptr;
   SceneHolder* holder = nullptr;
   FarmManager* farmManager = nullptr;
@@ -165,6 +240,10 @@ TEST_F(SceneHolderTest, TheSameMiniGameNeverComesTwiceInARow) {
 
 TEST_F(SceneHolderTest, TheFirstChoiceIsUniform) {
   std::map<std::string, int> counts;
+  // What the holder wakes with: the balance's farm and a closed shop.
+  auto* farm = Make("Farm")->AddComponent<FarmManager>();
+  auto* shop = Make("Shop")->AddComponent<ShopManager>();
+  shop->Parent = &Make("ShopParent", nullptr, false)->GetTransform();
   for (uint64_t seed = 0; seed < 300; ++seed) {
     Random::Seed(seed);
     SceneHolder probe;
@@ -178,6 +257,8 @@ TEST_F(SceneHolderTest, TheFirstChoiceIsUniform) {
     GameObject* h = Make("Holder", nullptr, false);
     auto* sh = h->AddComponent<SceneHolder>();
     sh->Scenes = {a, b, c};
+    sh->FarmManager = farm;
+    sh->ShopManager = shop;
     h->SetActive(true);
     counts[sh->CurrentScene().Scene()->Name]++;
     for (GameObject* g : {ga, gb, gc, h}) Destroy(g);
@@ -329,6 +410,266 @@ TEST_F(SceneHolderTest, TheGameOpenedByIndexIsTheCurrentEntry) {
   EXPECT_EQ(holder->CurrentScene().Scene(), holder->Scenes[static_cast<size_t>(other)].Scene());
   EXPECT_TRUE(holder->CurrentScene().Scene()->ActiveSelf());
 }
+
+}  // namespace
+}  // namespace farm
+
+namespace farm {
+namespace {
+
+using testing::LogRecorder;
+
+// --- Mini-games from the list ---
+
+// The road whose scene holder takes its games from scenes/minigames.json, making their
+// characters under MainScene/Heroes, with the hub shown from the start as in the game.
+std::string ListedRoad() {
+  std::string road = Road(0);
+  auto replace = [&road](const std::string& from, const std::string& to) {
+    auto at = road.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) road.replace(at, from.size(), to);
+  };
+  replace(R"("Scenes": [],)",
+          R"("MiniGames": "scenes/minigames.json", "Characters": "MainScene/Heroes",)");
+  replace(R"({"name": "MainScene", "active": false,)", R"({"name": "MainScene",)");
+  return road;
+}
+
+class ListedGamesTest : public SceneHolderTest {
+ protected:
+  // A mini-game in its folder: its root object (with a field under it) and its hub character.
+  void WriteGame(const std::string& game, const std::string& root) {
+    assets_.Write(
+        "scenes/" + game + "/" + game + ".json",
+        R"({"name": ")" + root + R"(", "active": false, "children": [{"name": "Field"}]})");
+    assets_.Write("scenes/" + game + "/character.json", HeroJson(root));
+  }
+  void WriteList(const std::string& entries) {
+    assets_.Write("scenes/minigames.json", R"({"games": [)" + entries + "]}");
+  }
+  void SetShell(const std::string& settings) {
+    std::string error;
+    ASSERT_TRUE(Settings::Instance().LoadFromTexts({{"shell", settings}}, &error)) << error;
+  }
+  void LoadListed() {
+    std::vector<LoadError> errors;
+    ASSERT_TRUE(SceneLoader::LoadText(scene(), ListedRoad(), "road.json", errors))
+        << SceneLoader::FormatErrors(errors);
+    scene().Go();
+    holder = scene().Find("SceneHolder")->GetComponent<SceneHolder>();
+    Frame();
+  }
+  // The level end of the open game, through the fade, the coin sequence and the next walk-in.
+  void FinishWholeLevel() {
+    holder->LevelDone();
+    RunFor(1.25 + 9.5);
+  }
+  std::vector<std::string> CharacterNames() {
+    std::vector<std::string> names;
+    for (auto& c : scene().Find("MainScene/Heroes")->Children()) names.push_back(c->Name);
+    return names;
+  }
+};
+
+TEST_F(ListedGamesTest, EachListedGameGetsItsEntryAndItsCharacterAndLoadsOnlyWhenOpened) {
+  WriteGame("alpha", "Alpha");
+  WriteGame("beta", "Beta");
+  WriteList(R"({"game": "alpha", "produce": "Carrot"}, {"game": "beta", "produce": "Apple"})");
+  LoadListed();
+  ASSERT_EQ(holder->Scenes.size(), 2u);
+  EXPECT_EQ(holder->Scenes[0].type, ShopItemType::Carrot);
+  EXPECT_EQ(holder->Scenes[1].type, ShopItemType::Apple);
+  EXPECT_EQ(CharacterNames(), (std::vector<std::string>{"Alpha", "Beta"}));
+  EXPECT_EQ(holder->Scenes[1].Character(),
+            scene().Find("MainScene/Heroes/Beta")->GetComponent<Character>());
+  EXPECT_TRUE(holder->HasMiniGame(ShopItemType::Apple));
+  EXPECT_FALSE(holder->HasMiniGame(ShopItemType::Fish));
+  EXPECT_EQ(scene().Find("Alpha"), nullptr) << "no game is loaded at the start";
+  EXPECT_EQ(scene().Find("Beta"), nullptr);
+
+  ToHub();
+  const std::string chosen = holder->CurrentScene().Name();
+  const std::string other = chosen == "Alpha" ? "Beta" : "Alpha";
+  holder->OpenScene();
+  RunFor(1.0);
+  EXPECT_EQ(scene().Find(chosen), nullptr) << "loaded behind the fade, at full cover";
+  RunFor(0.3);
+  ASSERT_NE(scene().Find(chosen), nullptr);
+  EXPECT_TRUE(scene().Find(chosen)->ActiveSelf());
+  EXPECT_EQ(holder->CurrentScene().Scene(), scene().Find(chosen));
+  EXPECT_EQ(scene().Find(other), nullptr) << "only the opened game";
+  EXPECT_FALSE(scene().Find("MainScene")->ActiveSelf());
+
+  FinishWholeLevel();
+  EXPECT_EQ(scene().Find(chosen), nullptr) << "let go after its level";
+  EXPECT_FALSE(holder->Scenes[0].IsLoaded());
+  EXPECT_FALSE(holder->Scenes[1].IsLoaded());
+  EXPECT_TRUE(scene().Find("MainScene")->ActiveSelf());
+  EXPECT_EQ(holder->CurrentScene().Name(), other) << "a different one comes next";
+  EXPECT_FALSE(holder->blockSceneChange);
+  EXPECT_FALSE(GameManager::IsBlockInput());
+
+  holder->OpenScene();
+  RunFor(2.6);
+  ASSERT_NE(scene().Find(other), nullptr);
+  EXPECT_TRUE(scene().Find(other)->ActiveSelf());
+  holder->OnReturnClick();
+  RunFor(1.3);
+  EXPECT_EQ(scene().Find(other), nullptr) << "let go when the child goes back";
+}
+
+TEST_F(ListedGamesTest, WithTheEagerSettingEveryGameIsLoadedAtTheStartAndKept) {
+  SetShell(R"({"eagerMiniGames": true, "miniGames": []})");
+  WriteGame("alpha", "Alpha");
+  WriteGame("beta", "Beta");
+  WriteList(R"({"game": "alpha", "produce": "Carrot"}, {"game": "beta", "produce": "Apple"})");
+  LoadListed();
+  EXPECT_TRUE(holder->EagerScenes());
+  for (const char* root : {"Alpha", "Beta"}) {
+    ASSERT_NE(scene().Find(root), nullptr) << root;
+    EXPECT_FALSE(scene().Find(root)->ActiveSelf()) << root << " waits to be opened";
+  }
+  ToHub();
+  const std::string chosen = holder->CurrentScene().Name();
+  GameObject* root = scene().Find(chosen);
+  holder->OpenScene();
+  RunFor(1.3);
+  EXPECT_TRUE(root->ActiveSelf());
+  FinishWholeLevel();
+  EXPECT_EQ(scene().Find(chosen), root) << "the same objects stay for the next level";
+  EXPECT_FALSE(root->ActiveSelf());
+}
+
+TEST_F(ListedGamesTest, TheSettingNarrowsTheListAndOneGameIsChosenAgain) {
+  SetShell(R"({"eagerMiniGames": false, "miniGames": ["beta"]})");
+  WriteGame("alpha", "Alpha");
+  WriteGame("beta", "Beta");
+  WriteList(R"({"game": "alpha", "produce": "Carrot"}, {"game": "beta", "produce": "Apple"})");
+  LoadListed();
+  ASSERT_EQ(holder->Scenes.size(), 1u);
+  EXPECT_EQ(CharacterNames(), (std::vector<std::string>{"Beta"}));
+  ToHub();
+  holder->SwitchCharacter();
+  RunFor(2.0);
+  EXPECT_EQ(holder->CurrentScene().Name(), "Beta") << "with one game, the same one again";
+  EXPECT_TRUE(holder->CurrentScene().Character()->Owner().ActiveSelf()) << "it walks in again";
+  EXPECT_FALSE(GameManager::IsBlockInput());
+}
+
+TEST_F(ListedGamesTest, AnEntryMayNameItsRootObject) {
+  WriteGame("fishing", "Pond");
+  WriteList(R"({"game": "fishing", "produce": "Fish", "root": "Pond"})");
+  LoadListed();
+  ToHub();
+  holder->OpenScene();
+  RunFor(1.3);
+  ASSERT_NE(scene().Find("Pond"), nullptr);
+  EXPECT_TRUE(scene().Find("Pond")->ActiveSelf());
+}
+
+struct BrokenGameCase {
+  const char* name;
+  const char* sceneText;  // the game's scene file; null: none
+  const char* reason;
+};
+
+class BrokenGameTest : public ListedGamesTest,
+                       public ::testing::WithParamInterface<BrokenGameCase> {};
+
+// A game whose scene cannot be loaded when it is opened: the error names the file and why, and
+// the child stays in the hub with the same character, free to play on.
+TEST_P(BrokenGameTest, TheHubStaysAndTheErrorNamesTheFile) {
+  const BrokenGameCase& c = GetParam();
+  WriteGame("alpha", "Alpha");
+  if (c.sceneText) {
+    assets_.Write("scenes/alpha/alpha.json", c.sceneText);
+  } else {
+    std::filesystem::remove(assets_.Path() + "/scenes/alpha/alpha.json");
+  }
+  WriteList(R"({"game": "alpha", "produce": "Carrot"})");
+  LoadListed();
+  ToHub();
+  LogRecorder log;
+  holder->OpenScene();
+  RunFor(2.6);
+  EXPECT_TRUE(log.Has("scenes/alpha/alpha.json", LogLevel::Error));
+  EXPECT_TRUE(log.Has(c.reason, LogLevel::Error)) << c.reason;
+  EXPECT_EQ(scene().Find("Alpha"), nullptr);
+  EXPECT_EQ(scene().Find("Other"), nullptr) << "nothing of the broken file stays";
+  EXPECT_TRUE(scene().Find("MainScene")->ActiveSelf());
+  EXPECT_FALSE(scene().Find("ReturnButton")->ActiveSelf());
+  EXPECT_FALSE(holder->blockSceneChange);
+  EXPECT_FALSE(GameManager::IsBlockInput());
+  EXPECT_TRUE(holder->CurrentScene().Character()->Owner().ActiveSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenGameTest,
+    ::testing::Values(BrokenGameCase{"missing", nullptr, "cannot read"},
+                      BrokenGameCase{"dangling_reference",
+                                     R"({"name": "Alpha", "active": false, "children": [
+                          {"name": "Field", "components": [{"type": "Move",
+                           "MoveTransformPositiom": "Alpha/Nowhere#Transform"}]}]})",
+                                     "names no object"},
+                      BrokenGameCase{"another_root", R"({"name": "Other", "active": false})",
+                                     "expected one root object named 'Alpha'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BrokenListCase {
+  const char* name;
+  const char* list;       // null: no list file
+  const char* character;  // alpha's character file; null: none
+  const char* settings;   // the shell settings
+  const char* file;
+  const char* reason;
+};
+
+class BrokenListTest : public ListedGamesTest,
+                       public ::testing::WithParamInterface<BrokenListCase> {};
+
+// A broken list or hub character: the error names the file, the place and why, and no game of
+// the list is taken (a game run stops with exit status 2).
+TEST_P(BrokenListTest, NoGameIsTakenAndTheErrorNamesTheFile) {
+  const BrokenListCase& c = GetParam();
+  WriteGame("alpha", "Alpha");
+  if (c.list) assets_.Write("scenes/minigames.json", c.list);
+  if (c.character) {
+    assets_.Write("scenes/alpha/character.json", c.character);
+  } else {
+    std::filesystem::remove(assets_.Path() + "/scenes/alpha/character.json");
+  }
+  if (c.settings) SetShell(c.settings);
+  LogRecorder log;
+  LoadListed();
+  EXPECT_TRUE(holder->Scenes.empty());
+  const std::vector<std::string> errors = log.At(LogLevel::Error);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors[0].find(c.file), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+}
+
+const char* kAlpha = R"({"games": [{"game": "alpha", "produce": "Carrot"}]})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenListTest,
+    ::testing::Values(BrokenListCase{"no_list", nullptr, nullptr, nullptr, "scenes/minigames.json",
+                                     "cannot read the list of mini-games"},
+                      BrokenListCase{"unknown_produce",
+                                     R"({"games": [{"game": "alpha", "produce": "Carot"}]})",
+                                     nullptr, nullptr, "scenes/minigames.json: /games/0/produce",
+                                     "expected a produce"},
+                      BrokenListCase{"no_character_file", kAlpha, nullptr, nullptr,
+                                     "scenes/alpha/character.json", "cannot read"},
+                      BrokenListCase{"a_character_without_its_component", kAlpha,
+                                     R"({"name": "Alpha", "active": false})", nullptr,
+                                     "scenes/alpha/character.json",
+                                     "expected one object with a Character"},
+                      BrokenListCase{"a_game_the_setting_names_but_the_list_does_not", kAlpha,
+                                     "{\"name\": \"Alpha\"}",
+                                     R"({"eagerMiniGames": false, "miniGames": ["zeta"]})",
+                                     "--set shell.miniGames: /0", "'zeta' is not in the list"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace farm
