@@ -1,5 +1,6 @@
 #include "hub/ShopManager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -58,6 +59,79 @@ void ShopManager::Start() {
     scroll->OnEndDragEvent.AddListener([self] {
       if (ShopManager* shop = self.Get()) shop->OnEndDrag();
     });
+  }
+  ShowListedProduce();
+}
+
+bool ShopManager::IsProduceListed(ShopItemType type) const {
+  farm::SceneHolder* holder = SceneHolder.Get();
+  if (!holder) holder = farm::SceneHolder::Instance();
+  return holder && holder->HasMiniGame(type);
+}
+
+void ShopManager::ShowListedProduce() {
+  // Each produce item's place as the scene laid it out, noted the first time it is seen.
+  for (auto& content : Contents) {
+    platform::Transform* page = content.Get();
+    if (!page) continue;
+    for (const auto& child : ChildSnapshot(page->Owner().Children())) {
+      auto* item = child ? child->GetComponent<ShopItem>() : nullptr;
+      if (!item || !item->IsProduce()) continue;
+      bool known = false;
+      for (const ProducePlace& p : producePlaces_) known = known || p.item.Get() == item;
+      if (!known) producePlaces_.push_back({item, page, child->GetTransform().LocalPosition()});
+    }
+  }
+  std::vector<ShopItem*> offered;
+  for (const ProducePlace& p : producePlaces_) {
+    ShopItem* item = p.item.Get();
+    if (!item) continue;
+    const bool listed = item->IsOffered();
+    item->Owner().SetActive(listed);
+    if (listed) offered.push_back(item);
+  }
+  // Page by page, as many as the page had places, in a centred row with the page's spacing.
+  size_t next = 0;
+  std::vector<platform::Transform*> pages;
+  for (const ProducePlace& p : producePlaces_) {
+    if (p.page && std::find(pages.begin(), pages.end(), p.page.Get()) == pages.end()) {
+      pages.push_back(p.page.Get());
+    }
+  }
+  for (platform::Transform* page : pages) {
+    std::vector<Vector3> places;
+    for (const ProducePlace& p : producePlaces_) {
+      if (p.page.Get() == page) places.push_back(p.at);
+    }
+    const size_t count = std::min(places.size(), offered.size() - next);
+    const float spacing = places.size() > 1 ? places[1].x - places[0].x : 0;
+    float centre = 0;
+    for (const Vector3& at : places) centre += at.x;
+    centre /= static_cast<float>(places.size());
+    for (size_t i = 0; i < count; ++i) {
+      ShopItem* item = offered[next + i];
+      Vector3 at = places[0];
+      at.x = centre + (static_cast<float>(i) - static_cast<float>(count - 1) / 2) * spacing;
+      item->Owner().SetParent(page->GetGameObject(), false);
+      item->GetTransform().SetLocalPosition(at);
+    }
+    next += count;
+  }
+  // A produce page left with nothing to offer at the end of the pages is no page to scroll to.
+  while (!Contents.empty()) {
+    platform::Transform* last = Contents.back().Get();
+    if (!last || std::find(pages.begin(), pages.end(), last) == pages.end()) break;
+    bool any = false;
+    for (const auto& child : last->Owner().Children()) {
+      auto* item = child->GetComponent<ShopItem>();
+      any = any || !item || !item->IsProduce() || item->Owner().ActiveSelf();
+    }
+    if (any) break;
+    last->Owner().SetActive(false);
+    Contents.pop_back();
+  }
+  if (_currentContentIndex >= static_cast<int>(Contents.size())) {
+    _currentContentIndex = std::max(0, static_cast<int>(Contents.size()) - 1);
   }
 }
 
@@ -126,6 +200,8 @@ void ShopManager::BuyItem(ShopItem* item) {
     return;
   }
   FarmManager& farm = *farmManager;
+  // Produce whose mini-game is not listed opens nothing: no coin is taken for it.
+  if (!item->IsOffered()) return;
   item->LoadBoughtState();
   if (farm.CurrentCoins < item->ItemCost && !item->IsBought) {
     OpenBuyCoinsScreen();
@@ -146,7 +222,7 @@ void ShopManager::BuyItem(ShopItem* item) {
     HubServices::LogEvent(FarmItemName(*slot) + "_" + std::to_string(item->Identifier));
   } else {
     // Produce is paid for only when its mini-game really opens.
-    if (!BuyProduce(item->Type)) return;
+    if (!BuyProduce(item->Type, bought ? 0 : item->ItemCost)) return;
     pay();
   }
   farm.UpdateCoins();
@@ -154,20 +230,15 @@ void ShopManager::BuyItem(ShopItem* item) {
 
 // Opens the mini-game of the produce; false when none opens (no such mini-game, or a scene
 // change is blocked).
-bool ShopManager::BuyProduce(ShopItemType type) {
+bool ShopManager::BuyProduce(ShopItemType type, int price) {
   farm::SceneHolder* holder = &*SceneHolder;
   if (holder->blockSceneChange) return false;
-  bool known = false;
-  for (const SceneHolderItem& entry : holder->Scenes) {
-    if (entry.Type() == type) {
-      known = true;
-      break;
-    }
-  }
-  if (!known) return false;
+  if (!holder->HasMiniGame(type)) return false;
   Handle<Character> waiting(holder->CurrentScene().Character());
   holder->OpenScene(type);
   if (!holder->blockSceneChange) return false;
+  // Given back if the mini-game's scene cannot be loaded behind the fade after all.
+  holder->RefundIfNotOpened(this, price);
   // The character that waited in the hub goes with the hub, so that only the chosen mini-game's
   // character comes back to it.
   if (waiting && waiting.Get() != holder->CurrentScene().Character()) {
@@ -218,6 +289,7 @@ void ShopManager::Open() {
   GameManager::Instance().PlayUiSoundOn("OpenMenuSound", 0);
   farmManager->UpdateCoins();
   CloseBuyCoinsScreen();
+  ShowListedProduce();
   Parent->Owner().SetActive(true);
   HubServices::HideBannerAd();
   StartRoutine(Opening());

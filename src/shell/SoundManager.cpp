@@ -1,6 +1,9 @@
 #include "shell/SoundManager.h"
 
 #include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "platform/core/AssetFile.h"
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -20,6 +23,7 @@ void SoundManager::Describe(Schema<SoundManager>& s) {
   s.Field("RepeatAudioSource", &SoundManager::RepeatAudioSource).Required();
   s.Field("AudioSources", &SoundManager::AudioSources).Required().MinLength(5);
   s.Field("Path", &SoundManager::Path);
+  s.Field("Manifest", &SoundManager::Manifest);
   s.Field("Holders", &SoundManager::Holders);
   s.Method("Init", &SoundManager::Init);
 }
@@ -36,8 +40,55 @@ void SoundManager::Init() {
   LoadHolders();
 }
 
+bool SoundManager::ReadManifest(const std::string& text, const std::string& fileName,
+                                std::vector<SoundHolder>& holders) {
+  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false, true);
+  if (!doc.is_object()) {
+    LogError("{0}: expected {\"<Folder>\": [\"<Name>\", ...]}", fileName);
+    return false;
+  }
+  std::vector<SoundHolder> read;
+  for (auto& [folder, names] : doc.items()) {
+    SoundHolder holder;
+    holder.Folder = folder;
+    bool known = false;
+    for (SoundType type :
+         {SoundType::UI, SoundType::Background, SoundType::Random, SoundType::Farm}) {
+      if (EnumName(type) == folder) {
+        holder.Type = type;
+        known = true;
+      }
+    }
+    if (!known || !names.is_array()) {
+      LogError("{0}: /{1}: expected a list of the names of a sound type's folder", fileName,
+               folder);
+      return false;
+    }
+    for (auto& name : names) {
+      if (!name.is_string()) {
+        LogError("{0}: /{1}: expected sound names", fileName, folder);
+        return false;
+      }
+      holder.Sounds.push_back(name.get<std::string>());
+    }
+    read.push_back(std::move(holder));
+  }
+  holders.insert(holders.end(), read.begin(), read.end());
+  return true;
+}
+
 void SoundManager::LoadHolders() {
-  for (const SoundHolder& holder : Holders) {
+  std::vector<SoundHolder> holders;
+  if (!Manifest.empty()) {
+    std::string why;
+    if (auto text = ReadAssetFile(Manifest, &why)) {
+      ReadManifest(*text, Manifest, holders);
+    } else {
+      LogError("SoundManager: cannot read the sound manifest '{0}': {1}", Manifest, why);
+    }
+  }
+  holders.insert(holders.end(), Holders.begin(), Holders.end());
+  for (const SoundHolder& holder : holders) {
     auto& byName = clips_[holder.Type];
     for (const std::string& name : holder.Sounds) {
       ClipPtr clip = LoadSound(Path, holder.Folder, name);

@@ -233,3 +233,61 @@ TEST_F(SoundManagerTest, PlayBeforeCreationLoadsFirst) {
 
 }  // namespace
 }  // namespace farm
+
+namespace farm {
+namespace {
+
+// The build's sound manifest: every sound it lists loads, by the type its folder is named after,
+// beside the holders written in the scene; a broken manifest is an error naming it and adds
+// nothing.
+struct ManifestCase {
+  const char* name;
+  const char* manifest;  // written to sound/sounds.json; null: no file
+  size_t farm, random, ui;
+  const char* error;  // a part of the error logged; "" for none
+};
+
+class SoundManifestTest : public testing::ShellTest,
+                          public ::testing::WithParamInterface<ManifestCase> {};
+
+TEST_P(SoundManifestTest, LoadsWhatTheManifestListsBesideTheHolders) {
+  const ManifestCase& c = GetParam();
+  WriteClips("Farm", {"CowSound", "GainCoins"});
+  WriteClips("Random", {"TuneA"});
+  WriteClips("Ui", {"EnterButton"});
+  if (c.manifest) assets_.Write("sound/sounds.json", c.manifest);
+  GoLive();
+  LogRecorder log;
+  GameObject* root = Make("Sounds", nullptr, false);
+  auto* sm = root->AddComponent<SoundManager>();
+  sm->Manifest = "sound/sounds.json";
+  sm->Holders = {{"Ui", SoundType::UI, {"EnterButton"}}};
+  root->SetActive(true);
+  EXPECT_EQ(sm->ClipCount(SoundType::Farm), c.farm);
+  EXPECT_EQ(sm->ClipCount(SoundType::Random), c.random);
+  EXPECT_EQ(sm->ClipCount(SoundType::UI), c.ui) << "the holders load either way";
+  if (std::string(c.error).empty()) {
+    EXPECT_TRUE(log.At(LogLevel::Error).empty());
+  } else {
+    ASSERT_FALSE(log.At(LogLevel::Error).empty());
+    EXPECT_NE(log.At(LogLevel::Error)[0].find("sound/sounds.json"), std::string::npos);
+    EXPECT_TRUE(log.Has(c.error, LogLevel::Error)) << c.error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manifests, SoundManifestTest,
+    ::testing::Values(
+        ManifestCase{"every_listed_sound",
+                     R"({"Farm": ["CowSound", "GainCoins"], "Random": ["TuneA"], "UI": []})", 2, 1,
+                     1, ""},
+        ManifestCase{"no_manifest", nullptr, 0, 0, 1, "cannot read the sound manifest"},
+        ManifestCase{"not_an_object", R"(["Farm"])", 0, 0, 1, "expected {"},
+        ManifestCase{"a_folder_that_is_no_sound_type",
+                     R"({"Farm": ["CowSound"], "Music": ["TuneA"]})", 0, 0, 1, "/Music"},
+        ManifestCase{"names_that_are_not_text", R"({"Farm": [1, 2]})", 0, 0, 1,
+                     "expected sound names"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace farm
