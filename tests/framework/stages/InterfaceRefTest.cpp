@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "framework/LevelEnd.h"
+#include "shell/LevelEnd.h"
 #include "platform/core/Scene.h"
 
 namespace farm {
