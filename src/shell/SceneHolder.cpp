@@ -1,6 +1,7 @@
 #include "shell/SceneHolder.h"
 
 #include "ads/AdsPlugin.h"
+#include "framework/BaseSceneManager.h"
 #include "hub/FarmManager.h"
 #include "hub/ShopManager.h"
 #include "hub/ShopTutorial.h"
@@ -339,8 +340,15 @@ void SceneHolder::SpawnCoin(Vector3 position) {
   if (anim) anim->StartAnimate();
 }
 
+bool SceneHolder::LevelEnding() const {
+  GameObject* root = _currentScene.Scene();
+  const auto* manager = root ? root->GetComponent<BaseSceneManager>() : nullptr;
+  return manager && root->ActiveInHierarchy() && manager->IsLevelEnd();
+}
+
 void SceneHolder::OnReturnClick() {
-  if (GameManager::IsBlockInput()) return;
+  // From the last stage's end the level belongs to its end sequence, which pays it.
+  if (GameManager::IsBlockInput() || LevelEnding()) return;
   GameManager::BlockInput();
   Game().PlayUiSoundOn("BackButton", 0);
   StartFade(
@@ -352,10 +360,10 @@ void SceneHolder::OnReturnClick() {
           c->Move(CharacterMove::Start, 0);
           c->Owner().SetActive(false);
         }
-        // The next character is chosen and walks in once, while the fade clears.
-        SetNextScene();
+        // The hub first, so that the next character can walk: it walks in once, while the
+        // fade clears.
         OpenMainScene();
-        if (farm::Character* c = _currentScene.Character()) c->Owner().SetActive(true);
+        SetNextScene();
       },
       [this] {
         GameManager::UnblockInput();
