@@ -22,6 +22,9 @@ FARM_REGISTER_COMPONENT(ShopManager);
 
 namespace {
 Routine SendHome(Handle<Character> character, float delay);
+// The purchase sounds play on an effect channel of their own: the shop's open and close sounds
+// (channel 0) follow a purchase at once and would cut them off.
+constexpr int kPurchaseSoundChannel = 4;
 }  // namespace
 
 void ShopManager::Describe(Schema<ShopManager>& s) {
@@ -122,7 +125,7 @@ void ShopManager::BuyItem(ShopItem* item) {
   if (GeneralSettings::IsBlockInput) return;
   GameManager& gm = GameManager::Instance();
   if (item->Type == ShopItemType::Coin) {
-    gm.PlayUiSoundOn("WhenBuyCoins", 0);
+    gm.PlayUiSoundOn("WhenBuyCoins", kPurchaseSoundChannel);
     if (item->Identifier == 1) {
       LogInfo("!!!!! Reklama - стоимость {0}", item->ItemCost);
       Handle<ShopManager> self(this);
@@ -144,7 +147,7 @@ void ShopManager::BuyItem(ShopItem* item) {
   const bool bought = item->IsBought;
   auto pay = [&] {
     if (bought) return;
-    gm.PlayUiSoundOn("WhenBuyCouns_MainSound", 0);
+    gm.PlayUiSoundOn("WhenBuyCouns_MainSound", kPurchaseSoundChannel);
     farm->CurrentCoins = AddCoinsSaturated(farm->CurrentCoins, -item->ItemCost);
   };
   if (std::optional<FarmItemType> slot = item->FarmSlot()) {

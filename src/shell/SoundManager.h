@@ -37,6 +37,8 @@ class SoundManager : public Component {
   // Builds the clip maps and loads the holders (once; later calls do nothing).
   void Init();
   void LoadHolders();
+  // Makes effect channels up to the set number (audio.effectChannels) when fewer are wired.
+  void AddMissingChannels();
   // The clip at "<path>/<folder>/<soundName>", or null.
   static ClipPtr LoadSound(const std::string& path, const std::string& folder,
                            const std::string& soundName);
