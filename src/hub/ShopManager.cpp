@@ -236,7 +236,8 @@ void ShopManager::Open() {
 }
 
 Routine ShopManager::Opening() {
-  if (AnimationCurveBehaviour* panel = Shop.Get()) {
+  // A panel already in or on its way in (back from the coins panel) is not played again.
+  if (AnimationCurveBehaviour* panel = Shop.Get(); panel && panel->IsRevert()) {
     panel->Duration = 1;
     panel->StartAnimate();
   }
@@ -309,6 +310,9 @@ void ShopManager::CloseBuyCoinsScreen() {
   StartRoutine(CoinsClosing());
 }
 
+// The coins panel goes up while the shop panel comes back, and the coins dim gives way to the
+// shop's, so the shop is never left dead and undimmed between the two. Unless the shop opened or
+// closed meanwhile: then only the coins panel goes.
 Routine ShopManager::CoinsClosing() {
   GameManager::Instance().PlayUiSoundOn("CloseMenuSound", 0);
   _isBuyCoinsScreenOpen = false;
@@ -316,12 +320,7 @@ Routine ShopManager::CoinsClosing() {
     PrepareDim(background, false);
     background->StartDisolve();
   }
-  co_await Seconds(0.5f);
-  if (AnimationCurveBehaviour* panel = BuyCoinsScreen.Get()) panel->Revert();
-  co_await Seconds(1.1f);
-  SetCoinsDimmed(false);
-  // The shop panel left for the coins panel: bring it back unless the shop opened or closed
-  // meanwhile, so the shop stays usable.
+  if (AnimationCurveBehaviour* coins = BuyCoinsScreen.Get()) coins->Revert();
   AnimationCurveBehaviour* panel = Shop.Get();
   if (IsShown() && !_isClosing && !_isOpening && panel && panel->IsRevert()) {
     panel->Duration = 1;
@@ -331,6 +330,8 @@ Routine ShopManager::CoinsClosing() {
       background->StartDisolve();
     }
   }
+  co_await Seconds(1.1f);
+  SetCoinsDimmed(false);
   GameManager::UnblockInput();
 }
 

@@ -48,8 +48,8 @@ struct Shape {
 void PrintTo(const Shape& s, std::ostream* os) { *os << s.name; }
 
 const Shape kShapes[] = {
-    {"Tablet4by3", 1024, 768},     {"LargeTablet4by3", 2732, 2048}, {"Tablet16by10", 1280, 800},
-    {"Phone16by9", 1920, 1080},    {"Phone19_5by9", 2340, 1080},    {"Phone20by9", 2400, 1080},
+    {"Tablet4by3", 1024, 768},  {"LargeTablet4by3", 2732, 2048}, {"Tablet16by10", 1280, 800},
+    {"Phone16by9", 1920, 1080}, {"Phone19_5by9", 2340, 1080},    {"Phone20by9", 2400, 1080},
 };
 
 // Anything that takes a pointer event: a pointer handler on the object or an ancestor.
@@ -58,7 +58,8 @@ bool TakesTouches(const GameObject& object) {
     for (const auto& c : g->Components()) {
       if (!c->Enabled()) continue;
       const Component* p = c.get();
-      if (dynamic_cast<const IPointerDownHandler*>(p) || dynamic_cast<const IPointerUpHandler*>(p) ||
+      if (dynamic_cast<const IPointerDownHandler*>(p) ||
+          dynamic_cast<const IPointerUpHandler*>(p) ||
           dynamic_cast<const IPointerClickHandler*>(p) ||
           dynamic_cast<const IBeginDragHandler*>(p) || dynamic_cast<const IDragHandler*>(p) ||
           dynamic_cast<const IEndDragHandler*>(p) || dynamic_cast<const IDropHandler*>(p)) {
