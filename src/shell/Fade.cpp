@@ -69,6 +69,8 @@ std::shared_ptr<Fade::Run> Fade::Enter() {
 
 void Fade::Refresh() {
   std::erase_if(running_, [](const std::weak_ptr<Run>& w) { return w.expired(); });
+  // The scene going away ends every fade at once: nothing to show then.
+  if (Scene* scene = Owner().GetScene(); !scene || !scene->Live()) return;
   bool darkening = false;
   for (const auto& w : running_) {
     if (auto run = w.lock(); run && run->darkening) darkening = true;
