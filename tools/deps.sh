@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
+# `deps.sh fuzz` also installs what the fuzz targets need (clang and its libFuzzer).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -10,6 +11,9 @@ packages=(
   libvorbis-dev librsvg2-bin sox vorbis-tools ffmpeg fonts-quicksand
   libegl1 libegl-mesa0 libgl1-mesa-dri libgles2
 )
+if [ "${1:-}" = "fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -17,14 +17,14 @@ FARM_REGISTER_COMPONENT(AdsPlugin);
 
 void AdsPlugin::Describe(Schema<AdsPlugin>& s) {
   using Self = AdsPlugin;
-  s.Field("noInternet", &Self::noInternet)
-      .Field("noInternet_2", &Self::noInternet_2)
-      .Field("TIMER_INTER", &Self::TIMER_INTER)
-      .Method("ShowBannerAd", &Self::ShowBannerAd)
-      .Method("HideBannerAd", &Self::HideBannerAd)
-      .Method("ShowInterstitialAd", &Self::ShowInterstitialAd)
-      .Method("LevelDone", &Self::LevelDone)
-      .Method("Disable", &Self::Disable);
+  s.Field("noInternet", &Self::noInternet).Required();
+  s.Field("noInternet_2", &Self::noInternet_2).Required();
+  s.Field("TIMER_INTER", &Self::TIMER_INTER);
+  s.Method("ShowBannerAd", &Self::ShowBannerAd);
+  s.Method("HideBannerAd", &Self::HideBannerAd);
+  s.Method("ShowInterstitialAd", &Self::ShowInterstitialAd);
+  s.Method("LevelDone", &Self::LevelDone);
+  s.Method("Disable", &Self::Disable);
 }
 
 void AdsPlugin::Awake() { Singleton<AdsPlugin>::Awake(); }
@@ -183,8 +183,8 @@ Routine AdsPlugin::HoldOfflineBlock() {
 void AdsPlugin::ShowNotice(bool show) {
   noticeRuns_.clear();
   for (Handle<AnimationCurveBehaviour>* part : {&noInternet, &noInternet_2}) {
-    AnimationCurveBehaviour* curve = part->Get();
-    if (!curve || !curve->Owner().ActiveSelf()) continue;
+    AnimationCurveBehaviour* curve = &**part;
+    if (!curve->Owner().ActiveSelf()) continue;
     if (show) {
       curve->StartAnimate();
     } else {

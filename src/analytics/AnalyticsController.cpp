@@ -41,17 +41,15 @@ std::string AnalyticsValueText(const AnalyticsValue& value) {
 }
 
 void AnalyticsController::Describe(Schema<AnalyticsController>& s) {
-  s.Field("analyticsEvents", &AnalyticsController::analyticsEvents)
-      .Method("LogEventSelectContent", static_cast<void (AnalyticsController::*)()>(
-                                           &AnalyticsController::LogEventSelectContent));
+  s.Field("analyticsEvents", &AnalyticsController::analyticsEvents).Required();
+  s.Method("LogEventSelectContent", static_cast<void (AnalyticsController::*)()>(
+                                        &AnalyticsController::LogEventSelectContent));
 }
 
 void AnalyticsController::Awake() {
   Singleton<AnalyticsController>::Awake();
   if (!IsTheInstance()) return;
-  for (auto& handle : analyticsEvents) {
-    if (AnalyticsEvents* sink = handle.Get()) sink->Initialize();
-  }
+  for (auto& sink : analyticsEvents) sink->Initialize();
   StartRoutine(SessionDuration());
 }
 
@@ -65,6 +63,7 @@ void AnalyticsController::LogEvent(const std::string& eventName,
 void AnalyticsController::LogToSinks(const std::string& eventName,
                                      const AnalyticsParameters* parameters) {
   for (auto& handle : analyticsEvents) {
+    // A sink may be gone meanwhile (its object destroyed).
     AnalyticsEvents* sink = handle.Get();
     if (sink && sink->Ready()) sink->LogEvent(eventName, parameters);
   }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/image/MediaType.h"
+#include "platform/store/JsonText.h"
 
 namespace farm {
 
@@ -56,30 +57,68 @@ bool ReadRecord(const json& j, AdDto& ad, std::string& why) {
 
 }  // namespace
 
-bool AdDtosWrapper::FromListBody(std::string_view body, AdDtosWrapper& out, std::string* error,
-                                 std::vector<std::string>* skipped) {
+bool AdDtosWrapper::ReadListBody(std::string_view body, const AdListLimits& limits, AdListRead& out,
+                                 std::string* error) {
   auto fail = [error](std::string why) {
     if (error) *error = std::move(why);
     return false;
   };
-  json doc;
-  try {
-    doc = json::parse(body);
-  } catch (const json::parse_error& e) {
-    return fail("not valid JSON (at byte " + std::to_string(e.byte) + ")");
+  size_t deepAt = 0;
+  if (platform::JsonNestingDepth(body, false, platform::kMaxJsonDepth, &deepAt) >
+      platform::kMaxJsonDepth) {
+    return fail("nested deeper than " + std::to_string(platform::kMaxJsonDepth) +
+                " levels (at byte " + std::to_string(deepAt) + ")");
   }
-  if (!doc.is_array()) return fail(std::string("a JSON array was expected, got ") + JsonKind(doc));
-  AdDtosWrapper read;
-  for (size_t i = 0; i < doc.size(); ++i) {
+  AdListRead read;
+  bool topIsArray = false;
+  size_t index = 0;
+  // Each whole member of the top array is read here and dropped from the document.
+  json::parser_callback_t take = [&](int depth, json::parse_event_t event, json& parsed) {
+    if (depth == 0) {
+      if (event == json::parse_event_t::array_start) topIsArray = true;
+      return true;
+    }
+    if (depth != 1 || !topIsArray) return true;
+    if (event != json::parse_event_t::value && event != json::parse_event_t::object_end &&
+        event != json::parse_event_t::array_end) {
+      return true;
+    }
+    size_t i = index++;
+    if (read.ads.size() >= limits.maxAds) {
+      ++read.beyondMaxAds;
+      return false;
+    }
     AdDto ad;
     std::string why;
-    if (ReadRecord(doc[i], ad, why)) {
+    if (ReadRecord(parsed, ad, why)) {
       read.ads.push_back(std::move(ad));
-    } else if (skipped) {
-      skipped->push_back("record " + std::to_string(i) + ": " + why);
+    } else {
+      ++read.skippedCount;
+      if (read.skipped.size() < limits.maxSkippedNamed) {
+        read.skipped.push_back("record " + std::to_string(i) + ": " + why);
+      }
     }
+    return false;
+  };
+  json doc;
+  try {
+    doc = json::parse(body, take);
+  } catch (const json::parse_error& e) {
+    return fail("not valid JSON (at byte " + std::to_string(e.byte) + ")");
+  } catch (const json::exception&) {
+    return fail("not valid JSON (a number too large)");
   }
+  if (!doc.is_array()) return fail(std::string("a JSON array was expected, got ") + JsonKind(doc));
   out = std::move(read);
+  return true;
+}
+
+bool AdDtosWrapper::FromListBody(std::string_view body, AdDtosWrapper& out, std::string* error,
+                                 std::vector<std::string>* skipped) {
+  AdListRead read;
+  if (!ReadListBody(body, {}, read, error)) return false;
+  if (skipped) *skipped = std::move(read.skipped);
+  out.ads = std::move(read.ads);
   return true;
 }
 

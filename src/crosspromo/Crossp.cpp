@@ -1,6 +1,10 @@
 #include "crosspromo/Crossp.h"
 
+#include <atomic>
+#include <map>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "platform/app/Network.h"
 #include "platform/app/Url.h"
@@ -19,6 +23,42 @@ const char* kWrongType = "Incorrect AvailableAd FileType.";
 
 bool Failed(const HttpRequest& request) {
   return request.IsNetworkError() || request.IsHttpError();
+}
+
+// At most this many left-out list entries are named in the log.
+constexpr size_t kSkippedNamed = 5;
+
+// A list body read on a thread of its own, so that a huge list never stalls a frame.
+struct ListJob {
+  std::atomic<bool> done{false};
+  std::string body;
+  AdListLimits limits;
+  AdListRead read;
+  bool ok = false;
+  std::string error;
+
+  void Run() {
+    try {
+      ok = AdDtosWrapper::ReadListBody(body, limits, read, &error);
+    } catch (const std::exception& e) {
+      ok = false;
+      error = std::string("it cannot be read: ") + e.what();
+    }
+    std::string().swap(body);
+    done.store(true, std::memory_order_release);
+  }
+};
+
+std::shared_ptr<ListJob> StartListJob(std::string body, AdListLimits limits) {
+  auto job = std::make_shared<ListJob>();
+  job->body = std::move(body);
+  job->limits = limits;
+  try {
+    std::thread([job] { job->Run(); }).detach();
+  } catch (const std::system_error&) {
+    job->Run();  // no thread to be had: read it here
+  }
+  return job;
 }
 
 // Links a child's tap may open.
@@ -79,19 +119,49 @@ Routine Crossp::Initialize() {
     OnFailed("Available ads are null or empty.");
     co_return;
   }
+  // Each file once, however many ads name it; nothing once the bytes held reach the cap.
+  struct File {
+    std::shared_ptr<const std::string> bytes;
+    AdData::FileType type;
+  };
+  std::map<std::string, std::optional<File>> files;
+  int64_t held = 0;
+  size_t overBudget = 0;
   std::vector<std::shared_ptr<const AdData>> ready;
   for (const AdDto& ad : *list) {
-    std::optional<std::string> data;
-    Routine download = DownloadFile(ad, data);
-    co_await std::move(download);
-    if (!data) continue;
-    std::optional<AdData::FileType> type = AdData::TypeOf(*data);
-    if (!type) {
-      LogWarning("Crossp: ad {0} is left out: its file ({1} bytes) is not a PNG, JPEG or MP4 file",
-                 Printable(ad.externalId), data->size());
-      continue;
+    auto known = files.find(ad.fileExternalId);
+    if (known == files.end()) {
+      std::optional<File> file;
+      int64_t room = settings_.MaxHeldBytes() - held;
+      if (room <= 0) {
+        ++overBudget;
+      } else {
+        std::optional<std::string> data;
+        Routine download = DownloadFile(ad, data, room);
+        co_await std::move(download);
+        std::optional<AdData::FileType> type;
+        if (data) type = AdData::TypeOf(*data);
+        if (data && !type) {
+          LogWarning(
+              "Crossp: ad {0} is left out: its file ({1} bytes) is not a PNG, JPEG or MP4 file",
+              Printable(ad.externalId), data->size());
+        }
+        if (data && type) {
+          held += static_cast<int64_t>(data->size());
+          file = File{std::make_shared<const std::string>(std::move(*data)), *type};
+        }
+      }
+      known = files.emplace(ad.fileExternalId, std::move(file)).first;
     }
-    ready.push_back(std::make_shared<const AdData>(ad, std::move(*data), *type));
+    if (known->second) {
+      ready.push_back(
+          std::make_shared<const AdData>(ad, known->second->bytes, known->second->type));
+    }
+  }
+  if (overBudget > 0) {
+    LogWarning(
+        "Crossp: {0} ads are left out: the files before them fill crossp.maxHeldBytes ({1} bytes)",
+        overBudget, settings_.MaxHeldBytes());
   }
   if (ready.empty()) {
     OnFailed("Available ads exist but ad data cannot be loaded.");
@@ -109,23 +179,38 @@ Routine Crossp::FetchList(std::optional<std::vector<AdDto>>& ads) {
                     Printable(url), request.Status(), Printable(request.Error())));
     co_return;
   }
-  AdDtosWrapper wrapper;
-  std::string error;
-  std::vector<std::string> skipped;
-  if (!AdDtosWrapper::FromListBody(request.Text(), wrapper, &error, &skipped)) {
-    OnFailed(Format("The ad list from {0} is not a JSON array of ads: {1}", Printable(url), error));
+  AdListLimits limits;
+  limits.maxAds = static_cast<size_t>(settings_.MaxAds());
+  limits.maxSkippedNamed = kSkippedNamed;
+  std::shared_ptr<ListJob> job = StartListJob(request.TakeBody(), limits);
+  ExternalWait parsed{[job] { return job->done.load(std::memory_order_acquire); }};
+  co_await parsed;
+  if (!job->ok) {
+    OnFailed(
+        Format("The ad list from {0} is not a JSON array of ads: {1}", Printable(url), job->error));
     co_return;
   }
-  for (const std::string& why : skipped) {
+  AdListRead& read = job->read;
+  for (const std::string& why : read.skipped) {
     LogWarning("Crossp: an entry of the ad list from {0} is left out: {1}", Printable(url), why);
   }
-  ads = std::move(wrapper.ads);
+  if (read.skippedCount > read.skipped.size()) {
+    LogWarning("Crossp: {0} more entries of the ad list from {1} are left out",
+               read.skippedCount - read.skipped.size(), Printable(url));
+  }
+  if (read.beyondMaxAds > 0) {
+    LogWarning(
+        "Crossp: the ad list from {0} holds {1} more ads than crossp.maxAds ({2}); only the "
+        "first {2} are taken",
+        Printable(url), read.beyondMaxAds, settings_.MaxAds());
+  }
+  ads = std::move(read.ads);
 }
 
-Routine Crossp::DownloadFile(const AdDto& ad, std::optional<std::string>& data) {
+Routine Crossp::DownloadFile(const AdDto& ad, std::optional<std::string>& data, int64_t maxBytes) {
   if (!Network::IsReachable()) co_return;
   std::string url = FileUrl(ad);
-  HttpRequest request = Http::Get(url);
+  HttpRequest request = Http::Get(url, maxBytes);
   co_await request.Wait();
   if (Failed(request)) {
     LogError(

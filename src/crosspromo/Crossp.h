@@ -24,6 +24,10 @@ struct AdSprite {
 // ready and hands out random ads, converts their media for display, opens their links and
 // reports shows and clicks. Nothing is retried: a run whose start-up failed shows no ads.
 //
+// What a server can make it hold is bounded: the list is read off the main thread and only its
+// first crossp.maxAds ads are taken; a file named by several ads is fetched once and shared;
+// the files held together never pass crossp.maxHeldBytes (a file that would is left out).
+//
 // Requests (V is crossp.apiVersion; every id is percent-encoded as one path segment):
 //   GET  {serverURL}/ads-management/projects/{externalId}/ads?api-version=V
 //   GET  {serverURL}/files-management/files/{fileExternalId}/raw?api-version=V
@@ -75,8 +79,8 @@ class Crossp : public Component {
   Routine Initialize();
   // Fills `ads` on success; on failure hands the message to OnFailed.
   Routine FetchList(std::optional<std::vector<AdDto>>& ads);
-  // Fills `data` with the whole file when it arrived.
-  Routine DownloadFile(const AdDto& ad, std::optional<std::string>& data);
+  // Fills `data` with the whole file when it arrived and holds at most `maxBytes`.
+  Routine DownloadFile(const AdDto& ad, std::optional<std::string>& data, int64_t maxBytes);
   Routine Report(AdDto ad, ReportKind kind);
 
   void OnInitialized(std::vector<std::shared_ptr<const AdData>> ads);

@@ -22,10 +22,18 @@ CrosspSettings::CrosspSettings(std::string serverURL, std::string apiVersion,
 
 CrosspSettings CrosspSettings::FromSettings() {
   const platform::Settings& s = platform::Settings::Instance();
-  return CrosspSettings(s.GetString("crossp.serverURL"), s.GetString("crossp.apiVersion", "1.0"),
-                        s.GetString("crossp.externalId"),
-                        s.GetInt("crossp.renderTexture.width", 480),
-                        s.GetInt("crossp.renderTexture.height", 360));
+  CrosspSettings settings(s.GetString("crossp.serverURL"), s.GetString("crossp.apiVersion", "1.0"),
+                          s.GetString("crossp.externalId"),
+                          s.GetInt("crossp.renderTexture.width", 480),
+                          s.GetInt("crossp.renderTexture.height", 360));
+  settings.SetLimits(s.GetInt("crossp.maxAds", DefaultMaxAds),
+                     s.GetInt("crossp.maxHeldBytes", static_cast<int>(DefaultMaxHeldBytes)));
+  return settings;
+}
+
+void CrosspSettings::SetLimits(int maxAds, int64_t maxHeldBytes) {
+  maxAds_ = std::max(1, maxAds);
+  maxHeldBytes_ = std::max<int64_t>(1, maxHeldBytes);
 }
 
 platform::RenderTexture* CrosspSettings::RenderTexture() {

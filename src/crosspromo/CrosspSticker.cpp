@@ -15,20 +15,17 @@ namespace farm {
 FARM_REGISTER_COMPONENT(CrosspSticker);
 
 void CrosspSticker::Describe(Schema<CrosspSticker>& s) {
-  s.Field("crossp", &CrosspSticker::crossp)
-      .Field("visual", &CrosspSticker::visual)
-      .Field("rawImage", &CrosspSticker::rawImage)
-      .Field("videoPlayer", &CrosspSticker::videoPlayer)
-      .Method("Show", &CrosspSticker::Show)
-      .Method("Play", &CrosspSticker::Play)
-      .Method("Hide", &CrosspSticker::Hide)
-      .Method("OnStickerClick", &CrosspSticker::OnStickerClick);
+  s.Field("crossp", &CrosspSticker::crossp).Required();
+  s.Field("visual", &CrosspSticker::visual).Required();
+  s.Field("rawImage", &CrosspSticker::rawImage).Required();
+  s.Field("videoPlayer", &CrosspSticker::videoPlayer).Required();
+  s.Method("Show", &CrosspSticker::Show);
+  s.Method("Play", &CrosspSticker::Play);
+  s.Method("Hide", &CrosspSticker::Hide);
+  s.Method("OnStickerClick", &CrosspSticker::OnStickerClick);
 }
 
-bool CrosspSticker::IsReady() const {
-  const Crossp* client = crossp.Get();
-  return client && client->IsReady();
-}
+bool CrosspSticker::IsReady() const { return crossp->IsReady(); }
 
 void CrosspSticker::Show() {
   level_.Reset();
@@ -40,31 +37,27 @@ void CrosspSticker::Show() {
       }
     }
   }
-  if (GameObject* v = visual.Get()) v->SetActive(true);
+  visual->SetActive(true);
 }
 
 void CrosspSticker::Hide() {
   clipPending_ = false;
-  if (VideoPlayer* player = videoPlayer.Get()) player->Stop();
-  if (GameObject* v = visual.Get()) v->SetActive(false);
+  videoPlayer->Stop();
+  visual->SetActive(false);
   level_.Reset();
 }
 
 void CrosspSticker::Play() {
   if (!IsReady()) return;
-  Crossp& client = *crossp.Get();
+  Crossp& client = *crossp;
   currentAd = client.GetRandomAvailableAd();
-  VideoPlayer* player = videoPlayer.Get();
+  VideoPlayer* player = &*videoPlayer;
   // The player lets go of the clip file before it is replaced.
-  if (player) player->Stop();
+  player->Stop();
   clipPending_ = false;
   ClearPicture();
 
   if (currentAd->Type() == AdData::FileType::Video) {
-    if (!player) {
-      LogError("CrosspSticker on {0}: no video player for clip ads", Owner().Name);
-      return;
-    }
     std::string path = client.GetVideoFilePathFrom(*currentAd);
     if (path.empty()) {
       Hide();
@@ -86,11 +79,10 @@ void CrosspSticker::Play() {
 }
 
 void CrosspSticker::OnStickerClick() {
-  Crossp* client = crossp.Get();
-  if (!client || !currentAd) return;
+  if (!currentAd) return;
   // A link that cannot open needs no grown-up: the client says why.
   if (!Crossp::CanOpen(*currentAd)) {
-    client->OpenAdUrl(currentAd.get());
+    crossp->OpenAdUrl(currentAd.get());
     return;
   }
   // Out of the game only through the grown-up's gate; it closes when the card goes.
@@ -105,8 +97,7 @@ void CrosspSticker::OnStickerClick() {
 }
 
 void CrosspSticker::Update() {
-  GameObject* v = visual.Get();
-  if (!v || !v->ActiveInHierarchy()) return;
+  if (!visual->ActiveInHierarchy()) return;
   if (level_.IsSet()) {
     GameObject* level = level_.Get();
     if (!level || !level->ActiveInHierarchy()) {
@@ -114,8 +105,8 @@ void CrosspSticker::Update() {
       return;
     }
   }
-  VideoPlayer* player = videoPlayer.Get();
-  if (!player || !currentAd || currentAd->Type() != AdData::FileType::Video) return;
+  VideoPlayer* player = &*videoPlayer;
+  if (!currentAd || currentAd->Type() != AdData::FileType::Video) return;
   if (player->IsPrepared()) {
     if (clipPending_) {
       clipPending_ = false;
@@ -130,10 +121,8 @@ void CrosspSticker::Update() {
 void CrosspSticker::OnDestroy() { ClearPicture(); }
 
 void CrosspSticker::ShowTexture(const RenderTexture* texture, int width, int height) {
-  RawImage* image = rawImage.Get();
-  if (!image) return;
-  image->SetTexture(texture);
-  UiRect* rect = image->Rect();
+  rawImage->SetTexture(texture);
+  UiRect* rect = rawImage->Rect();
   if (!rect || width <= 0 || height <= 0) return;
   if (!frameSize_) frameSize_ = rect->Size;
   float scale = std::min(frameSize_->x / width, frameSize_->y / height);
@@ -141,7 +130,7 @@ void CrosspSticker::ShowTexture(const RenderTexture* texture, int width, int hei
 }
 
 void CrosspSticker::ClearPicture() {
-  if (RawImage* image = rawImage.Get()) image->SetTexture(nullptr);
+  rawImage->SetTexture(nullptr);
   picture_.reset();
 }
 

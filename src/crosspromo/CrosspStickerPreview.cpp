@@ -9,17 +9,16 @@ namespace farm {
 FARM_REGISTER_COMPONENT(CrosspStickerPreview);
 
 void CrosspStickerPreview::Describe(Schema<CrosspStickerPreview>& s) {
-  s.Field("Client", &CrosspStickerPreview::Client)
-      .Field("Sticker", &CrosspStickerPreview::Sticker)
-      .Field("Interval", &CrosspStickerPreview::Interval);
+  s.Field("Client", &CrosspStickerPreview::Client).Required();
+  s.Field("Sticker", &CrosspStickerPreview::Sticker).Required();
+  s.Field("Interval", &CrosspStickerPreview::Interval);
 }
 
 void CrosspStickerPreview::Start() { StartRoutine(Run()); }
 
 namespace {
 bool HasStarted(const Handle<Crossp>& client) {
-  const Crossp* c = client.Get();
-  return !c || c->GetState() != Crossp::State::Initializing;
+  return client->GetState() != Crossp::State::Initializing;
 }
 }  // namespace
 
@@ -35,8 +34,7 @@ Routine CrosspStickerPreview::Run() {
 }
 
 void CrosspStickerPreview::ShowOnce() {
-  CrosspSticker* sticker = Sticker.Get();
-  if (!sticker) return;
+  CrosspSticker* sticker = &*Sticker;
   if (sticker->IsReady()) {
     sticker->Show();
     sticker->Play();

@@ -13,17 +13,17 @@ FARM_REGISTER_COMPONENT(BaseSceneManager);
 
 void BaseSceneManager::Describe(Schema<BaseSceneManager>& s) {
   using Self = BaseSceneManager;
-  s.Field("Stages", &Self::Stages)
-      .Field("SceneHolder", &Self::SceneHolder)
-      .Field("Basket", &Self::Basket)
-      .Field("Character", &Self::Character)
-      .Field("CharacterAnimatorParametr", &Self::CharacterAnimatorParametr)
-      .Field("Rays", &Self::Rays)
-      .Field("ItemsDropSound", &Self::ItemsDropSound)
-      .Field("crosspSticker", &Self::crosspSticker)
-      .Method("UpdateProgress", &Self::UpdateProgress)
-      .Method("FinishStage", &Self::FinishStage)
-      .Method("DelayProgress", &Self::DelayProgress);
+  s.Field("Stages", &Self::Stages);
+  s.Field("SceneHolder", &Self::SceneHolder).Required();
+  s.Field("Basket", &Self::Basket).Required();
+  s.Field("Character", &Self::Character);
+  s.Field("CharacterAnimatorParametr", &Self::CharacterAnimatorParametr);
+  s.Field("Rays", &Self::Rays).Required();
+  s.Field("ItemsDropSound", &Self::ItemsDropSound);
+  s.Field("crosspSticker", &Self::crosspSticker).Required();
+  s.Method("UpdateProgress", &Self::UpdateProgress);
+  s.Method("FinishStage", &Self::FinishStage);
+  s.Method("DelayProgress", &Self::DelayProgress);
 }
 
 SceneStage* BaseSceneManager::CurrentStage() {
@@ -54,7 +54,7 @@ void BaseSceneManager::OnDisable() { ResetToDefault(); }
 void BaseSceneManager::ResetToDefault() {
   // The rays of the last level end go with the character.
   if (GameObject* character = Character.Get()) character->SetActive(false);
-  if (GameObject* rays = Rays.Get()) rays->SetActive(false);
+  Rays->SetActive(false);
   for (auto& stage : Stages) stage.Reset();
   _isLevelEnd = false;
   GameManager::UnblockInput();
@@ -114,27 +114,23 @@ Routine BaseSceneManager::DelayProgress(float delay) {
 }
 
 Routine BaseSceneManager::OnLevelEnd() {
-  if (farm::Reset* basket = Basket.Get()) {
-    GameObject& basketObject = basket->Owner();
-    basketObject.SetActive(true);
-    if (auto* drag = basketObject.GetComponent<DragBehaviour>()) drag->SetEnabled(false);
-    if (auto* move = basketObject.GetComponent<Move>()) {
-      move->StartMove();
-      GameManager::Instance().PlayFarmSound("BasketLeft", 3);
-    }
+  GameObject& basketObject = Basket->Owner();
+  basketObject.SetActive(true);
+  if (auto* drag = basketObject.GetComponent<DragBehaviour>()) drag->SetEnabled(false);
+  if (auto* move = basketObject.GetComponent<Move>()) {
+    move->StartMove();
+    GameManager::Instance().PlayFarmSound("BasketLeft", 3);
   }
   co_await Seconds(2);
 
   GameManager::BlockInput();
   GameManager::Instance().PlayFarmSound(Random::Range(0, 2) == 0 ? "MainMagic" : "MainMagic1", 0);
-  if (GameObject* rays = Rays.Get()) rays->SetActive(true);
-  if (ILevelEndSticker* sticker = crosspSticker.Get()) {
-    if (sticker->IsReady()) {
-      sticker->Show();
-      sticker->Play();
-    } else {
-      sticker->Hide();
-    }
+  Rays->SetActive(true);
+  if (crosspSticker->IsReady()) {
+    crosspSticker->Show();
+    crosspSticker->Play();
+  } else {
+    crosspSticker->Hide();
   }
   if (GameObject* character = Character.Get()) character->SetActive(true);
   if (!CharacterAnimatorParametr.empty()) {
@@ -157,7 +153,7 @@ Routine BaseSceneManager::OnLevelEnd() {
   }
   co_await Seconds(5);
 
-  if (ILevelDone* holder = SceneHolder.Get()) holder->LevelDone();
+  SceneHolder->LevelDone();
   if (GameObject* character = Character.Get()) character->SetActive(false);
 }
 

@@ -30,6 +30,7 @@ class BaseSceneManager : public Component {
   Handle<platform::Transform> Transform;
   InterfaceRef<ILevelDone> SceneHolder;
   Handle<farm::Reset> Basket;
+  // Optional: the celebrating character, shown only during the level end; empty means none.
   Handle<GameObject> Character;
   std::string CharacterAnimatorParametr;
   Handle<GameObject> Rays;

@@ -13,16 +13,16 @@ namespace farm {
 FARM_REGISTER_COMPONENT(Basket);
 
 void Basket::Describe(Schema<Basket>& s) {
-  s.Field("Arrow", &Basket::Arrow)
-      .Field("Items", &Basket::Items)
-      .Field("Dropzone", &Basket::Dropzone)
-      .Field("Reset", &Basket::Reset)
-      .Field("SceneManager", &Basket::SceneManager)
-      .Field("MovePosition", &Basket::MovePosition)
-      .Method("ActivateArrow", &Basket::ActivateArrow)
-      .Method("DeactivateArrow", &Basket::DeactivateArrow)
-      .Method("ResetToDefault", &Basket::ResetToDefault)
-      .Method("OnDrop", &Basket::OnDrop);
+  s.Field("Arrow", &Basket::Arrow).Required();
+  s.Field("Items", &Basket::Items).Required();
+  s.Field("Dropzone", &Basket::Dropzone).Required();
+  s.Field("Reset", &Basket::Reset).Required();
+  s.Field("SceneManager", &Basket::SceneManager).Required();
+  s.Field("MovePosition", &Basket::MovePosition).Required();
+  s.Method("ActivateArrow", &Basket::ActivateArrow);
+  s.Method("DeactivateArrow", &Basket::DeactivateArrow);
+  s.Method("ResetToDefault", &Basket::ResetToDefault);
+  s.Method("OnDrop", &Basket::OnDrop);
 }
 
 void Basket::Start() {
@@ -30,41 +30,30 @@ void Basket::Start() {
   _moveCurve = CurvesHolder::GetCurve(CurveType::Move).value_or(AnimationCurve());
   _rotationCurve = CurvesHolder::GetCurve(CurveType::Rotation).value_or(AnimationCurve());
   Handle<Basket> self(this);
-  if (farm::Dropzone* zone = Dropzone.Get()) {
-    zone->OnDropEvent.AddListener([self] {
-      if (Basket* b = self.Get()) b->OnDrop();
-    });
-  }
-  if (farm::Reset* reset = Reset.Get()) {
-    reset->OnReset.AddListener([self] {
-      if (Basket* b = self.Get()) b->ResetToDefault();
-    });
-  }
+  Dropzone->OnDropEvent.AddListener([self] {
+    if (Basket* b = self.Get()) b->OnDrop();
+  });
+  Reset->OnReset.AddListener([self] {
+    if (Basket* b = self.Get()) b->ResetToDefault();
+  });
   ResetToDefault();
 }
 
-void Basket::ActivateArrow() {
-  if (GameObject* arrow = Arrow.Get()) arrow->SetActive(true);
-}
+void Basket::ActivateArrow() { Arrow->SetActive(true); }
 
-void Basket::DeactivateArrow() {
-  if (GameObject* arrow = Arrow.Get()) arrow->SetActive(false);
-}
+void Basket::DeactivateArrow() { Arrow->SetActive(false); }
 
 void Basket::ResetToDefault() {
   DeactivateArrow();
   _items.clear();
-  for (auto& place : Items) {
-    if (farm::Reset* r = place.Get()) _items.push_back(&r->GetTransform());
-  }
+  for (auto& place : Items) _items.push_back(&place->GetTransform());
   _isMove = false;
 }
 
 void Basket::OnDrop() {
   if (GeneralSettings::IsBlockInput || _isMove) return;
   DeactivateArrow();
-  farm::Dropzone* zone = Dropzone.Get();
-  DragBehaviour* item = zone ? zone->DragItem.Get() : nullptr;
+  DragBehaviour* item = Dropzone->DragItem.Get();
   if (!item) {
     LogWarning("DragItem is null");
     return;
@@ -80,17 +69,17 @@ void Basket::OnDrop() {
 }
 
 Routine Basket::Arrival(Handle<platform::Transform> item, Handle<platform::Transform> place) {
-  platform::Transform* via = MovePosition.Get();
-  if (via && item) {
-    Routine leg = CurveMove(item, via->Position(), false, Quaternion(), _moveCurve);
+  // The item may be destroyed on its way.
+  if (item) {
+    Routine leg = CurveMove(item, MovePosition->Position(), false, Quaternion(), _moveCurve);
     co_await std::move(leg);
   }
-  if (platform::Transform* target = place.Get(); target && item) {
-    Routine leg = CurveMove(item, target->Position(), true, target->Rotation(), _rotationCurve);
+  if (item) {
+    Routine leg = CurveMove(item, place->Position(), true, place->Rotation(), _rotationCurve);
     co_await std::move(leg);
   }
   GameManager::UnblockInput();
-  if (BaseSceneManager* manager = SceneManager.Get()) manager->UpdateProgress();
+  SceneManager->UpdateProgress();
   _isMove = false;
 }
 

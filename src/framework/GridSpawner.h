@@ -8,6 +8,7 @@ namespace farm {
 class GridSpawner : public Component {
  public:
   bool update = false;
+  // Optional: what is copied; without it the patch stays empty.
   Handle<platform::Transform> spawnTransform;
   float minSpacing = 0;
   float spacing = 1;

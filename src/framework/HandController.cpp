@@ -12,19 +12,19 @@ FARM_REGISTER_COMPONENT(HandController);
 
 void HandController::Describe(Schema<HandController>& s) {
   using Self = HandController;
-  s.Field("ItemPosition", &Self::ItemPosition)
-      .Field("_transform", &Self::_transform)
-      .Field("_animationBehaviour", &Self::_animationBehaviour)
-      .Field("_spriteRenderer", &Self::_spriteRenderer)
-      .Field("ReturnType", &Self::ReturnType)
-      .Field("OnItemInHandEvent", &Self::OnItemInHandEvent)
-      .Method("SetSkin", &Self::SetSkinName)
-      .Method("SetNext", &Self::SetNextCall)
-      .Method("Show", &Self::Show)
-      .Method("Hide", &Self::Hide)
-      .Method("ReturnItem", &Self::ReturnCurrentItem)
-      .Method("ClearChilds", &Self::ClearChilds)
-      .Method("ResetToDefault", &Self::ResetToDefault);
+  s.Field("ItemPosition", &Self::ItemPosition).Required();
+  s.Field("_transform", &Self::_transform);
+  s.Field("_animationBehaviour", &Self::_animationBehaviour);
+  s.Field("_spriteRenderer", &Self::_spriteRenderer).Required();
+  s.Field("ReturnType", &Self::ReturnType);
+  s.Field("OnItemInHandEvent", &Self::OnItemInHandEvent);
+  s.Method("SetSkin", &Self::SetSkinName);
+  s.Method("SetNext", &Self::SetNextCall);
+  s.Method("Show", &Self::Show);
+  s.Method("Hide", &Self::Hide);
+  s.Method("ReturnItem", &Self::ReturnCurrentItem);
+  s.Method("ClearChilds", &Self::ClearChilds);
+  s.Method("ResetToDefault", &Self::ResetToDefault);
 }
 
 platform::Transform& HandController::HandTransform() {
@@ -36,13 +36,10 @@ void HandController::Awake() { HandTransform(); }
 
 void HandController::OnEnable() { Show(); }
 
-void HandController::SetSkin(const SpriteRef& sprite) {
-  if (platform::SpriteRenderer* renderer = _spriteRenderer.Get()) renderer->SetSprite(sprite);
-}
+void HandController::SetSkin(const SpriteRef& sprite) { _spriteRenderer->SetSprite(sprite); }
 
 Vector3 HandController::GripPosition() const {
-  Vector3 grip = ItemPosition ? ItemPosition->Position() : GetTransform().Position();
-  grip = grip + _offset;
+  Vector3 grip = ItemPosition->Position() + _offset;
   if (GameObject* item = _currentItem.Get()) {
     if (auto* renderer = item->GetComponent<platform::SpriteRenderer>()) {
       grip.y += renderer->SpriteExtents().y;
@@ -176,7 +173,7 @@ void HandController::ClearChilds() {
   platform::Transform& hand = HandTransform();
   for (auto& child : ChildSnapshot(hand.GetGameObject()->Children())) {
     GameObject* g = child.Get();
-    if (!g || (ItemPosition && &g->GetTransform() == ItemPosition.Get())) continue;
+    if (!g || &g->GetTransform() == ItemPosition.Get()) continue;
     platform::Destroy(g);
   }
 }

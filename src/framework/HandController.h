@@ -16,7 +16,9 @@ class AnimationBehaviour;
 class HandController : public Component, public IResetable {
  public:
   Handle<platform::Transform> ItemPosition;
+  // Optional: the hand's transform, its own when empty.
   Handle<platform::Transform> _transform;
+  // Optional: without it the hand logs an error on showing and plays no clips.
   Handle<AnimationBehaviour> _animationBehaviour;
   Handle<platform::SpriteRenderer> _spriteRenderer;
   ReturnHandItemType ReturnType = ReturnHandItemType::Destroy;

@@ -17,6 +17,7 @@ class HexGrid : public Component {
   float Radius = 0.5f;
   bool UseAsInnerCircleRadius = true;
   Vector3 BottomLeft{};
+  // Optional: a template kept with the grid; nothing places it.
   Handle<platform::Transform> SpawnThis;
 
   void Start() override;

@@ -1,4 +1,5 @@
 #pragma once
+#include <stdexcept>
 #include <string>
 
 #include "shell/Common.h"
@@ -22,7 +23,12 @@ class InterfaceRef {
   void Reset() { component_.Reset(); }
   // Null when unset, gone, or not an I.
   I* Get() const { return dynamic_cast<I*>(component_.Get()); }
-  I* operator->() const { return Get(); }
+  // Throws (a fault the engine reports) when there is nothing to call.
+  I* operator->() const {
+    I* i = Get();
+    if (!i) throw std::logic_error("call through an empty " + TypeNameOf(typeid(I)) + " reference");
+    return i;
+  }
   explicit operator bool() const { return Get() != nullptr; }
   Component* GetComponent() const { return component_.Get(); }
   const Handle<Component>& ComponentHandle() const { return component_; }
@@ -63,6 +69,7 @@ struct FieldTraits<farm::InterfaceRef<I>> {
     });
   }
   static json Dump(const farm::InterfaceRef<I>& v) { return DumpReference(v.GetComponent()); }
+  static bool IsSet(const farm::InterfaceRef<I>& v) { return static_cast<bool>(v); }
   static void Copy(const farm::InterfaceRef<I>& s, farm::InterfaceRef<I>& d, CopyContext& ctx) {
     if (Object* o = ctx.Remap(s.ComponentHandle().Id())) {
       d.Set(dynamic_cast<Component*>(o));

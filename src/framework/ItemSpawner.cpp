@@ -6,18 +6,18 @@ FARM_REGISTER_COMPONENT(ItemSpawner);
 
 void ItemSpawner::Describe(Schema<ItemSpawner>& s) {
   using Self = ItemSpawner;
-  s.Field("ItemTemplate", &Self::ItemTemplate)
-      .Field("SpawnParticles", &Self::SpawnParticles)
-      .Field("Count", &Self::Count)
-      .Field("Delay", &Self::Delay)
-      .Field("OffsetZ", &Self::OffsetZ)
-      .Field("IsSpawnManually", &Self::IsSpawnManually)
-      .Field("IsUseOffsetZ", &Self::IsUseOffsetZ)
-      .Field("Positions", &Self::Positions)
-      .Field("_transform", &Self::_transform)
-      .Method("Activate", &Self::Activate)
-      .Method("SpawnNext", &Self::SpawnNextCall)
-      .Method("Reset", &Self::Reset);
+  s.Field("ItemTemplate", &Self::ItemTemplate).Required();
+  s.Field("SpawnParticles", &Self::SpawnParticles);
+  s.Field("Count", &Self::Count);
+  s.Field("Delay", &Self::Delay);
+  s.Field("OffsetZ", &Self::OffsetZ);
+  s.Field("IsSpawnManually", &Self::IsSpawnManually);
+  s.Field("IsUseOffsetZ", &Self::IsUseOffsetZ);
+  s.Field("Positions", &Self::Positions);
+  s.Field("_transform", &Self::_transform);
+  s.Method("Activate", &Self::Activate);
+  s.Method("SpawnNext", &Self::SpawnNextCall);
+  s.Method("Reset", &Self::Reset);
 }
 
 platform::Transform& ItemSpawner::Parent() {
@@ -65,11 +65,9 @@ GameObject* ItemSpawner::SpawnNext() {
     scene->Destroy(effect, ParticlesLifetime);
   }
   GameObject* copy = nullptr;
-  if (GameObject* item = ItemTemplate.Get(); item && scene) {
-    copy = scene->Instantiate(*item, spot, Quaternion(), parent.GetGameObject());
+  if (scene) {
+    copy = scene->Instantiate(*ItemTemplate, spot, Quaternion(), parent.GetGameObject());
     copy->SetActive(true);
-  } else {
-    LogWarning("ItemSpawner {0}: no ItemTemplate", Owner().Name);
   }
   ++_currentCount;
   return copy;

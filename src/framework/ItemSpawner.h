@@ -11,6 +11,7 @@ namespace farm {
 class ItemSpawner : public Component {
  public:
   Handle<GameObject> ItemTemplate;
+  // Optional: the effect copied at each spawn; empty means none.
   Handle<GameObject> SpawnParticles;
   int Count = 1;
   float Delay = 1;
@@ -19,7 +20,7 @@ class ItemSpawner : public Component {
   bool IsUseOffsetZ = true;
   std::vector<Vector3> Positions;
   std::vector<Vector3> CurrentPositions;
-  // Parent of the copies; the own transform when unset.
+  // Optional: parent of the copies; the own transform when unset.
   Handle<platform::Transform> _transform;
 
   static constexpr float ParticlesLifetime = 1;

@@ -18,13 +18,13 @@ namespace farm {
 FARM_REGISTER_COMPONENT(FarmManager);
 
 void FarmItem::Describe(Schema<FarmItem>& s) {
-  s.Field("Type", &FarmItem::Type)
-      .Field("SpriteRenderer", &FarmItem::SpriteRenderer)
-      .Field("Sprites", &FarmItem::Sprites)
-      .Field("CurrentSpriteIndex", &FarmItem::CurrentSpriteIndex)
-      .Field("ParticlesPositions", &FarmItem::ParticlesPositions)
-      .Field("Icon", &FarmItem::Icon)
-      .Field("IconSpriteRenderer", &FarmItem::IconSpriteRenderer);
+  s.Field("Type", &FarmItem::Type);
+  s.Field("SpriteRenderer", &FarmItem::SpriteRenderer).Required();
+  s.Field("Sprites", &FarmItem::Sprites);
+  s.Field("CurrentSpriteIndex", &FarmItem::CurrentSpriteIndex);
+  s.Field("ParticlesPositions", &FarmItem::ParticlesPositions).Required();
+  s.Field("Icon", &FarmItem::Icon);
+  s.Field("IconSpriteRenderer", &FarmItem::IconSpriteRenderer);
 }
 
 void FarmItem::Initialize() {
@@ -44,11 +44,9 @@ void FarmItem::Initialize() {
 void FarmItem::SetItem(int index) {
   if (index < 0 || index >= static_cast<int>(Sprites.size())) index = 0;
   CurrentSpriteIndex = index;
-  if (platform::SpriteRenderer* renderer = SpriteRenderer.Get()) {
-    if (index < static_cast<int>(Sprites.size())) {
-      renderer->SetSprite(Sprites[index]);
-      LogInfo("Farm {0} shows {1}", FarmItemName(Type), Sprites[index].Name());
-    }
+  if (index < static_cast<int>(Sprites.size())) {
+    SpriteRenderer->SetSprite(Sprites[index]);
+    LogInfo("Farm {0} shows {1}", FarmItemName(Type), Sprites[index].Name());
   }
   PrefStore::Instance().SetInt(PrefKeys::FarmItem(Type), index);
 }
@@ -90,26 +88,26 @@ Routine FarmItem::UpdateLineRenderer() {
 
 void FarmManager::Describe(Schema<FarmManager>& s) {
   using Self = FarmManager;
-  s.Field("ParticleTemplate", &Self::ParticleTemplate)
-      .Field("SceneHolder", &Self::SceneHolder)
-      .Field("ShopManager", &Self::ShopManager)
-      .Field("RewardShopManager", &Self::RewardShopManager)
-      .Field("FarmItems", &Self::FarmItems)
-      .Field("ShopButtonSpriteRenderer", &Self::ShopButtonSpriteRenderer)
-      .Field("ShopSprite", &Self::ShopSprite)
-      .Field("BearSprite", &Self::BearSprite)
-      .Field("CurrentCoinsText", &Self::CurrentCoinsText)
-      .Field("MainSceneCoinsText", &Self::MainSceneCoinsText)
-      .Field("RewardShopCoins", &Self::RewardShopCoins)
-      .Field("shopNotifications", &Self::shopNotifications)
-      .Field("CurrentCoins", &Self::CurrentCoins)
-      .Method("UpdateCoins", &Self::UpdateCoins)
-      .Method("OnShopClick", &Self::OnShopClick)
-      .Method("OpenStoreMode", &Self::OpenStoreMode)
-      .Method("HideStoreMode", &Self::HideStoreMode)
-      .Method("OnRewardShopClick", &Self::OnRewardShopClick)
-      .Method("OpenShopAfterReward", &Self::OpenShopAfterReward)
-      .Method("OnCoinsClick", &Self::OnCoinsClick);
+  s.Field("ParticleTemplate", &Self::ParticleTemplate).Required();
+  s.Field("SceneHolder", &Self::SceneHolder).Required();
+  s.Field("ShopManager", &Self::ShopManager).Required();
+  s.Field("RewardShopManager", &Self::RewardShopManager).Required();
+  s.Field("FarmItems", &Self::FarmItems).MinLength(5);
+  s.Field("ShopButtonSpriteRenderer", &Self::ShopButtonSpriteRenderer).Required();
+  s.Field("ShopSprite", &Self::ShopSprite);
+  s.Field("BearSprite", &Self::BearSprite);
+  s.Field("CurrentCoinsText", &Self::CurrentCoinsText);
+  s.Field("MainSceneCoinsText", &Self::MainSceneCoinsText);
+  s.Field("RewardShopCoins", &Self::RewardShopCoins);
+  s.Field("shopNotifications", &Self::shopNotifications).Required();
+  s.Field("CurrentCoins", &Self::CurrentCoins);
+  s.Method("UpdateCoins", &Self::UpdateCoins);
+  s.Method("OnShopClick", &Self::OnShopClick);
+  s.Method("OpenStoreMode", &Self::OpenStoreMode);
+  s.Method("HideStoreMode", &Self::HideStoreMode);
+  s.Method("OnRewardShopClick", &Self::OnRewardShopClick);
+  s.Method("OpenShopAfterReward", &Self::OpenShopAfterReward);
+  s.Method("OnCoinsClick", &Self::OnCoinsClick);
 }
 
 void FarmManager::Start() {
@@ -138,20 +136,17 @@ void FarmManager::SetItem(FarmItemType type, int index) {
   FarmItem* item = Slot(type);
   if (!item) return;
   item->SetItem(index);
-  if (farm::ShopManager* shop = ShopManager.Get()) shop->Close();
+  ShopManager->Close();
   StartRoutine(Sparkles(item));
 }
 
 Routine FarmManager::Sparkles(FarmItem* item) {
   co_await Seconds(1);
   GameManager::Instance().PlayFarmSound("MagicShort", 0);
-  platform::Transform* templ = ParticleTemplate.Get();
-  if (!templ) co_return;
   for (auto& spot : item->ParticlesPositions) {
-    platform::Transform* at = spot.Get();
-    if (!at) continue;
-    Vector3 p = at->Position();
-    GameObject* copy = Instantiate(templ->Owner(), Vector3(p.x, p.y, -8), templ->Rotation());
+    Vector3 p = spot->Position();
+    GameObject* copy =
+        Instantiate(ParticleTemplate->Owner(), Vector3(p.x, p.y, -8), ParticleTemplate->Rotation());
     copy->SetActive(true);
     Destroy(copy, 3);
   }
@@ -174,15 +169,8 @@ void FarmManager::OnShopClick() {
 }
 
 void FarmManager::StartFadeWith(std::function<void()> action) {
-  farm::SceneHolder* holder = SceneHolder.Get();
-  farm::Fade* fade = holder ? holder->Fade.Get() : nullptr;
-  if (!fade) {
-    // No fade in this scene: change at once.
-    action();
-    GameManager::UnblockInput();
-    return;
-  }
-  StartRoutine(fade->BeginFade(std::move(action), [] { GameManager::UnblockInput(); }));
+  StartRoutine(
+      SceneHolder->Fade->BeginFade(std::move(action), [] { GameManager::UnblockInput(); }));
 }
 
 void FarmManager::OpenStoreMode() {
@@ -202,57 +190,47 @@ void FarmManager::HideStoreMode() {
 }
 
 void FarmManager::ShowStoreModeView(bool show) {
-  farm::SceneHolder* holder = SceneHolder.Get();
-  if (platform::SpriteRenderer* button = ShopButtonSpriteRenderer.Get()) {
-    button->SetSprite(show ? BearSprite : ShopSprite);
-  }
+  ShopButtonSpriteRenderer->SetSprite(show ? BearSprite : ShopSprite);
   if (show) {
-    if (holder) holder->HideCurrentCharacter();
-    if (ShopNotifications* n = shopNotifications.Get()) n->HideMainSceneShopNotification();
+    SceneHolder->HideCurrentCharacter();
+    shopNotifications->HideMainSceneShopNotification();
     for (FarmItem& item : FarmItems) {
       StartRoutine(item.UpdateLineRenderer());
       item.ShowIcon();
     }
   } else {
-    if (holder) {
-      holder->ShowCurrentCharacter();
-      holder->OnCloseShop();
-    }
+    SceneHolder->ShowCurrentCharacter();
+    SceneHolder->OnCloseShop();
     for (FarmItem& item : FarmItems) item.HideIcon();
   }
 }
 
 void FarmManager::OnRewardShopClick(int content) {
   contentToOpenAfterReward = content;
-  if (ShopNotifications* n = shopNotifications.Get()) {
-    n->SetAreNotificationsEnabled(false);
-    n->DisableAllNotifications();
-  }
-  farm::ShopManager* reward = RewardShopManager.Get();
-  if (rewardOpened % 3 != 0 || !reward || !HubServices::RewardedAdIsReady()) {
-    if (farm::ShopManager* shop = ShopManager.Get()) shop->ChangeContent(content);
+  shopNotifications->SetAreNotificationsEnabled(false);
+  shopNotifications->DisableAllNotifications();
+  if (rewardOpened % 3 != 0 || !HubServices::RewardedAdIsReady()) {
+    ShopManager->ChangeContent(content);
   } else {
-    OpenCoinsPage(*reward);
+    OpenCoinsPage(*RewardShopManager);
   }
   ++rewardOpened;
 }
 
 Routine FarmManager::OpenAfter(Handle<farm::ShopManager> shop, float delay, int content) {
   co_await Seconds(delay);
-  if (farm::ShopManager* s = shop.Get()) s->ChangeContent(content);
+  shop->ChangeContent(content);
 }
 
 Routine FarmManager::OpenShop() {
   co_await Seconds(2);
   LogInfo("Open Shop");
-  if (farm::ShopManager* shop = ShopManager.Get()) shop->ChangeContent(contentToOpenAfterReward);
+  ShopManager->ChangeContent(contentToOpenAfterReward);
 }
 
 void FarmManager::OpenShopAfterReward() { StartRoutine(OpenShop()); }
 
-void FarmManager::OnCoinsClick() {
-  if (farm::ShopManager* shop = ShopManager.Get()) OpenCoinsPage(*shop);
-}
+void FarmManager::OnCoinsClick() { OpenCoinsPage(*ShopManager); }
 
 void FarmManager::OpenCoinsPage(farm::ShopManager& shop) {
   if (shop.IsBuyCoinsScreenOpen()) shop.CloseBuyCoinsScreen();

@@ -27,7 +27,8 @@ struct FarmItem {
   int CurrentSpriteIndex = 0;
   std::vector<Handle<platform::Transform>> ParticlesPositions;
   SpriteRef Icon;
-  // Optional. Its object carries the icon's curve animation and line renderer.
+  // Optional: without it the slot has no store-mode icon. Its object carries the icon's curve
+  // animation and line renderer.
   Handle<platform::SpriteRenderer> IconSpriteRenderer;
 
   // First frame: takes the icon's parts, shows the stored choice, hides the icon.
@@ -63,6 +64,7 @@ class FarmManager : public Component {
   Handle<platform::SpriteRenderer> ShopButtonSpriteRenderer;
   SpriteRef ShopSprite;
   SpriteRef BearSprite;
+  // Optional, each: the balance counters of the shop, the hub and the reward shop.
   Handle<platform::TextRenderer> CurrentCoinsText;
   Handle<platform::TextRenderer> MainSceneCoinsText;
   Handle<platform::TextRenderer> RewardShopCoins;

@@ -12,20 +12,20 @@ FARM_REGISTER_COMPONENT(ShopItem);
 
 void ShopItem::Describe(Schema<ShopItem>& s) {
   using Self = ShopItem;
-  s.Field("Text", &Self::Text)
-      .Field("UiText", &Self::UiText)
-      .Field("localizedPriceText", &Self::localizedPriceText)
-      .Field("ShopManager", &Self::ShopManager)
-      .Field("IsPermanent", &Self::IsPermanent)
-      .Field("Identifier", &Self::Identifier)
-      .Field("ItemCost", &Self::ItemCost)
-      .Field("Type", &Self::Type)
-      .Field("Button", &Self::Button)
-      .Field("BoughtSign", &Self::BoughtSign)
-      .Field("Sign", &Self::Sign)
-      .Field("IsBought", &Self::IsBought)
-      .Method("OnClick", &Self::OnClick)
-      .Method("UpdateText", &Self::UpdateText);
+  s.Field("Text", &Self::Text);
+  s.Field("UiText", &Self::UiText);
+  s.Field("localizedPriceText", &Self::localizedPriceText);
+  s.Field("ShopManager", &Self::ShopManager).Required();
+  s.Field("IsPermanent", &Self::IsPermanent);
+  s.Field("Identifier", &Self::Identifier);
+  s.Field("ItemCost", &Self::ItemCost);
+  s.Field("Type", &Self::Type);
+  s.Field("Button", &Self::Button);
+  s.Field("BoughtSign", &Self::BoughtSign);
+  s.Field("Sign", &Self::Sign);
+  s.Field("IsBought", &Self::IsBought);
+  s.Method("OnClick", &Self::OnClick);
+  s.Method("UpdateText", &Self::UpdateText);
 }
 
 std::string ShopItem::PrefKey() const { return PrefKeys::ShopItem(Type, Identifier); }
@@ -89,9 +89,7 @@ void ShopItem::UpdateText() {
   }
 }
 
-void ShopItem::OnClick() {
-  if (farm::ShopManager* shop = ShopManager.Get()) shop->BuyItem(this);
-}
+void ShopItem::OnClick() { ShopManager->BuyItem(this); }
 
 void ShopItem::OnPointerClick(PointerEventData&) { OnClick(); }
 

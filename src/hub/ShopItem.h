@@ -18,6 +18,7 @@ class ShopManager;
 // once, remembered under "Shop_<type>_<identifier>", free to choose again.
 class ShopItem : public Component, public IPointerClickHandler {
  public:
+  // Optional, each: the price label, and the two labels of coin offers.
   Handle<platform::TextRenderer> Text;
   Handle<platform::UiText> UiText;
   Handle<platform::TextRenderer> localizedPriceText;
@@ -27,7 +28,7 @@ class ShopItem : public Component, public IPointerClickHandler {
   int Identifier = 0;
   int ItemCost = 0;
   ShopItemType Type = ShopItemType::Coin;
-  // The buy button (price tag), hidden once bought.
+  // Optional (coin offers have none): the buy button (price tag), hidden once bought.
   Handle<GameObject> Button;
   // Optional: shown instead of the button once bought.
   Handle<GameObject> BoughtSign;

@@ -29,30 +29,30 @@ constexpr int kPurchaseSoundChannel = 4;
 
 void ShopManager::Describe(Schema<ShopManager>& s) {
   using Self = ShopManager;
-  s.Field("farmManager", &Self::farmManager)
-      .Field("SceneHolder", &Self::SceneHolder)
-      .Field("Shop", &Self::Shop)
-      .Field("Background", &Self::Background)
-      .Field("BuyCoinsScreenBackground", &Self::BuyCoinsScreenBackground)
-      .Field("ShopScroll", &Self::ShopScroll)
-      .Field("Contents", &Self::Contents)
-      .Field("Parent", &Self::Parent)
-      .Field("Container", &Self::Container)
-      .Field("BuyCoinsScreen", &Self::BuyCoinsScreen)
-      .Field("shopNotifications", &Self::shopNotifications)
-      .Method("AddCoins", &Self::AddCoins)
-      .Method("Get100Coins", &Self::Get100Coins)
-      .Method("ResetCoins", &Self::ResetCoins)
-      .Method("ChangeContent", &Self::ChangeContent)
-      .Method("OpenWithDelay", &Self::OpenWithDelayCall)
-      .Method("Open", &Self::Open)
-      .Method("Close", &Self::Close)
-      .Method("OpenBuyCoinsScreen", &Self::OpenBuyCoinsScreen)
-      .Method("CloseBuyCoinsScreen", &Self::CloseBuyCoinsScreen)
-      .Method("MoveLeft", &Self::MoveLeft)
-      .Method("MoveRight", &Self::MoveRight)
-      .Method("OnEndDrag", &Self::OnEndDrag)
-      .Method("ShowContent", &Self::ShowContent);
+  s.Field("farmManager", &Self::farmManager).Required();
+  s.Field("SceneHolder", &Self::SceneHolder).Required();
+  s.Field("Shop", &Self::Shop).Required();
+  s.Field("Background", &Self::Background).Required();
+  s.Field("BuyCoinsScreenBackground", &Self::BuyCoinsScreenBackground);
+  s.Field("ShopScroll", &Self::ShopScroll);
+  s.Field("Contents", &Self::Contents).Required();
+  s.Field("Parent", &Self::Parent).Required();
+  s.Field("Container", &Self::Container).Required();
+  s.Field("BuyCoinsScreen", &Self::BuyCoinsScreen);
+  s.Field("shopNotifications", &Self::shopNotifications).Required();
+  s.Method("AddCoins", &Self::AddCoins);
+  s.Method("Get100Coins", &Self::Get100Coins);
+  s.Method("ResetCoins", &Self::ResetCoins);
+  s.Method("ChangeContent", &Self::ChangeContent);
+  s.Method("OpenWithDelay", &Self::OpenWithDelayCall);
+  s.Method("Open", &Self::Open);
+  s.Method("Close", &Self::Close);
+  s.Method("OpenBuyCoinsScreen", &Self::OpenBuyCoinsScreen);
+  s.Method("CloseBuyCoinsScreen", &Self::CloseBuyCoinsScreen);
+  s.Method("MoveLeft", &Self::MoveLeft);
+  s.Method("MoveRight", &Self::MoveRight);
+  s.Method("OnEndDrag", &Self::OnEndDrag);
+  s.Method("ShowContent", &Self::ShowContent);
 }
 
 void ShopManager::Start() {
@@ -64,26 +64,19 @@ void ShopManager::Start() {
   }
 }
 
-bool ShopManager::IsShown() const {
-  platform::Transform* parent = Parent.Get();
-  return parent && parent->Owner().ActiveSelf();
-}
+bool ShopManager::IsShown() const { return Parent->Owner().ActiveSelf(); }
 
 // --- Balance ---
 
 void ShopManager::AddCoins(int count) {
-  FarmManager* farm = farmManager.Get();
-  if (!farm) return;
-  farm->CurrentCoins = AddCoinsSaturated(farm->CurrentCoins, count);
-  farm->UpdateCoins();
-  if (ShopNotifications* n = shopNotifications.Get()) n->ShowIfAvailable();
+  farmManager->CurrentCoins = AddCoinsSaturated(farmManager->CurrentCoins, count);
+  farmManager->UpdateCoins();
+  shopNotifications->ShowIfAvailable();
 }
 
 void ShopManager::ResetCoins() {
-  FarmManager* farm = farmManager.Get();
-  if (!farm) return;
-  farm->CurrentCoins = 0;
-  farm->UpdateCoins();
+  farmManager->CurrentCoins = 0;
+  farmManager->UpdateCoins();
 }
 
 // Ad callbacks may come from another thread: the balance changes on the main thread.
@@ -101,7 +94,7 @@ void ShopManager::End(int _countMoney) {
 void ShopManager::Get100Coins() {
   End(100);
   Close();
-  if (FarmManager* farm = farmManager.Get()) farm->StartRoutine(farm->OpenShop());
+  farmManager->StartRoutine(farmManager->OpenShop());
 }
 
 void ShopManager::OnRewarded(bool _isRewarded, const std::string& _key, const std::string& _value) {
@@ -135,10 +128,9 @@ void ShopManager::BuyItem(ShopItem* item) {
     }
     return;
   }
-  FarmManager* farm = farmManager.Get();
-  if (!farm) return;
+  FarmManager& farm = *farmManager;
   item->LoadBoughtState();
-  if (farm->CurrentCoins < item->ItemCost && !item->IsBought) {
+  if (farm.CurrentCoins < item->ItemCost && !item->IsBought) {
     OpenBuyCoinsScreen();
     return;
   }
@@ -148,30 +140,29 @@ void ShopManager::BuyItem(ShopItem* item) {
   auto pay = [&] {
     if (bought) return;
     gm.PlayUiSoundOn("WhenBuyCouns_MainSound", kPurchaseSoundChannel);
-    farm->CurrentCoins = AddCoinsSaturated(farm->CurrentCoins, -item->ItemCost);
+    farm.CurrentCoins = AddCoinsSaturated(farm.CurrentCoins, -item->ItemCost);
   };
   if (std::optional<FarmItemType> slot = item->FarmSlot()) {
     pay();
     item->BuyPermanentItem();
-    farm->SetItem(*slot, item->Identifier);
+    farm.SetItem(*slot, item->Identifier);
     HubServices::LogEvent(FarmItemName(*slot) + "_" + std::to_string(item->Identifier));
   } else {
     // Produce is paid for only when its mini-game really opens.
     if (!BuyProduce(item->Type)) return;
     pay();
   }
-  farm->UpdateCoins();
+  farm.UpdateCoins();
 }
 
 // Opens the mini-game of the produce; false when none opens (no such mini-game, or a scene
 // change is blocked).
 bool ShopManager::BuyProduce(ShopItemType type) {
-  farm::SceneHolder* holder = SceneHolder.Get();
-  if (!holder) holder = farm::SceneHolder::Instance();
-  if (!holder || holder->blockSceneChange) return false;
+  farm::SceneHolder* holder = &*SceneHolder;
+  if (holder->blockSceneChange) return false;
   bool known = false;
   for (const SceneHolderItem& entry : holder->Scenes) {
-    if (entry.Type() == type && entry.Scene()) {
+    if (entry.Type() == type) {
       known = true;
       break;
     }
@@ -183,8 +174,8 @@ bool ShopManager::BuyProduce(ShopItemType type) {
   // The character that waited in the hub goes with the hub, so that only the chosen mini-game's
   // character comes back to it.
   if (waiting && waiting.Get() != holder->CurrentScene().Character()) {
-    farm::Fade* fade = holder->Fade.Get();
-    const float cover = fade && fade->FadeSpeed > 0 ? 1 / fade->FadeSpeed : 0;
+    const float speed = holder->Fade->FadeSpeed;
+    const float cover = speed > 0 ? 1 / speed : 0;
     GameManager::StartGlobalRoutine(SendHome(waiting, cover));
   }
   return true;
@@ -210,7 +201,7 @@ void ShopManager::ChangeContent(int index) {
 
 void ShopManager::ShowOnly(int index) {
   for (int i = 0; i < static_cast<int>(Contents.size()); ++i) {
-    if (platform::Transform* page = Contents[i].Get()) page->Owner().SetActive(i == index);
+    Contents[i]->Owner().SetActive(i == index);
   }
 }
 
@@ -228,22 +219,22 @@ void ShopManager::Open() {
   _isOpening = true;
   GameManager::BlockInput();
   GameManager::Instance().PlayUiSoundOn("OpenMenuSound", 0);
-  if (FarmManager* farm = farmManager.Get()) farm->UpdateCoins();
+  farmManager->UpdateCoins();
   CloseBuyCoinsScreen();
-  if (platform::Transform* parent = Parent.Get()) parent->Owner().SetActive(true);
+  Parent->Owner().SetActive(true);
   HubServices::HideBannerAd();
   StartRoutine(Opening());
 }
 
 Routine ShopManager::Opening() {
   // A panel already in or on its way in (back from the coins panel) is not played again.
-  if (AnimationCurveBehaviour* panel = Shop.Get(); panel && panel->IsRevert()) {
-    panel->Duration = 1;
-    panel->StartAnimate();
+  if (Shop->IsRevert()) {
+    Shop->Duration = 1;
+    Shop->StartAnimate();
   }
   PrepareDim(Background.Get(), true);
   co_await Seconds(1);
-  if (Disolve* background = Background.Get()) background->StartDisolve();
+  Background->StartDisolve();
   _isOpening = false;
   co_await Seconds(1);
   GameManager::UnblockInput();
@@ -261,19 +252,15 @@ void ShopManager::Close() {
 }
 
 Routine ShopManager::Closing(bool deactivate) {
-  if (Disolve* background = Background.Get()) {
-    PrepareDim(background, false);
-    background->StartDisolve();
-  }
+  PrepareDim(Background.Get(), false);
+  Background->StartDisolve();
   co_await Seconds(0.5f);
-  if (AnimationCurveBehaviour* panel = Shop.Get()) {
-    panel->Duration = 0.5f;
-    panel->Revert();
-  }
+  Shop->Duration = 0.5f;
+  Shop->Revert();
   co_await Seconds(0.6f);
   if (deactivate) {
     SetCoinsDimmed(false);
-    if (platform::Transform* parent = Parent.Get()) parent->Owner().SetActive(false);
+    Parent->Owner().SetActive(false);
   }
   _isClosing = false;
   GameManager::UnblockInput();
@@ -321,14 +308,11 @@ Routine ShopManager::CoinsClosing() {
     background->StartDisolve();
   }
   if (AnimationCurveBehaviour* coins = BuyCoinsScreen.Get()) coins->Revert();
-  AnimationCurveBehaviour* panel = Shop.Get();
-  if (IsShown() && !_isClosing && !_isOpening && panel && panel->IsRevert()) {
-    panel->Duration = 1;
-    panel->StartAnimate();
-    if (Disolve* background = Background.Get()) {
-      PrepareDim(background, true);
-      background->StartDisolve();
-    }
+  if (IsShown() && !_isClosing && !_isOpening && Shop->IsRevert()) {
+    Shop->Duration = 1;
+    Shop->StartAnimate();
+    PrepareDim(Background.Get(), true);
+    Background->StartDisolve();
   }
   co_await Seconds(1.1f);
   SetCoinsDimmed(false);
@@ -352,18 +336,14 @@ void ShopManager::ShowContent(int index) {
   _currentContentIndex = index;
   StopRoutine(pageMove_);
   ShowOnly(index);
-  if (platform::Transform* container = Container.Get()) {
-    Vector3 p = container->LocalPosition();
-    container->SetLocalPosition({-_contentOffset * static_cast<float>(index), p.y, p.z});
-  }
+  Vector3 p = Container->LocalPosition();
+  Container->SetLocalPosition({-_contentOffset * static_cast<float>(index), p.y, p.z});
 }
 
 void ShopManager::OnEndDrag() {
-  platform::Transform* container = Container.Get();
-  if (!container) return;
   // Halves go to the even page.
   _currentContentIndex =
-      static_cast<int>(std::nearbyint(-container->LocalPosition().x / _contentOffset));
+      static_cast<int>(std::nearbyint(-Container->LocalPosition().x / _contentOffset));
   MoveByIndex();
 }
 
@@ -371,11 +351,8 @@ void ShopManager::MoveByIndex() {
   const int last = static_cast<int>(Contents.size()) - 1;
   if (_currentContentIndex > last) _currentContentIndex = last;
   if (_currentContentIndex < 0) _currentContentIndex = 0;
-  if (!Container) return;
   if (_currentContentIndex >= 0 && _currentContentIndex <= last) {
-    if (platform::Transform* page = Contents[_currentContentIndex].Get()) {
-      page->Owner().SetActive(true);
-    }
+    Contents[_currentContentIndex]->Owner().SetActive(true);
   }
   StopRoutine(pageMove_);
   pageMove_ = StartRoutine(MoveToPage(_currentContentIndex));
@@ -383,17 +360,15 @@ void ShopManager::MoveByIndex() {
 
 Routine ShopManager::MoveToPage(int index) {
   while (true) {
-    platform::Transform* container = Container.Get();
-    if (!container) co_return;
-    Vector3 p = container->LocalPosition();
+    Vector3 p = Container->LocalPosition();
     const Vector3 target{-_contentOffset * static_cast<float>(index), p.y, p.z};
     if (Vector3::Distance(p, target) < 0.1f) {
-      container->SetLocalPosition(target);
+      Container->SetLocalPosition(target);
       // Exactly one page stays shown.
       ShowOnly(index);
       co_return;
     }
-    container->SetLocalPosition(Vector3::MoveTowards(p, target, 10 * Time::DeltaTime()));
+    Container->SetLocalPosition(Vector3::MoveTowards(p, target, 10 * Time::DeltaTime()));
     co_await NextFrame;
   }
 }

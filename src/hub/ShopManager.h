@@ -25,11 +25,14 @@ class ShopManager : public Component {
   Handle<farm::SceneHolder> SceneHolder;
   Handle<AnimationCurveBehaviour> Shop;
   Handle<Disolve> Background;
+  // Optional, with BuyCoinsScreen: a shop without a coins panel (the reward shop) has neither.
   Handle<Disolve> BuyCoinsScreenBackground;
+  // Optional: drag scrolling of the pages; the arrow buttons work without it.
   Handle<farm::ShopScroll> ShopScroll;
   std::vector<Handle<platform::Transform>> Contents;
   Handle<platform::Transform> Parent;
   Handle<platform::Transform> Container;
+  // Optional: the coins panel (see BuyCoinsScreenBackground).
   Handle<AnimationCurveBehaviour> BuyCoinsScreen;
   Handle<ShopNotifications> shopNotifications;
 

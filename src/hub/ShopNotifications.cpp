@@ -9,20 +9,22 @@ namespace farm {
 FARM_REGISTER_COMPONENT(ShopNotifications);
 
 void ShopCategory::Describe(Schema<ShopCategory>& s) {
-  s.Field("name", &ShopCategory::name)
-      .Field("shopItems", &ShopCategory::shopItems)
-      .Field("shopItemCategoryNotificationIcon", &ShopCategory::shopItemCategoryNotificationIcon);
+  using Self = ShopCategory;
+  s.Field("name", &Self::name);
+  s.Field("shopItems", &Self::shopItems).Required();
+  s.Field("shopItemCategoryNotificationIcon", &Self::shopItemCategoryNotificationIcon).Required();
 }
 
 void ShopNotifications::Describe(Schema<ShopNotifications>& s) {
-  s.Field("farmManager", &ShopNotifications::farmManager)
-      .Field("mainSceneShopNotificationIcon", &ShopNotifications::mainSceneShopNotificationIcon)
-      .Field("shopCategories", &ShopNotifications::shopCategories)
-      .Field("firstPurchaseHint", &ShopNotifications::firstPurchaseHint)
-      .Method("ShowIfAvailable", &ShopNotifications::ShowIfAvailable)
-      .Method("DisableAllNotifications", &ShopNotifications::DisableAllNotifications)
-      .Method("HideMainSceneShopNotification", &ShopNotifications::HideMainSceneShopNotification)
-      .Method("HideAndReset", &ShopNotifications::HideAndReset);
+  using Self = ShopNotifications;
+  s.Field("farmManager", &Self::farmManager).Required();
+  s.Field("mainSceneShopNotificationIcon", &Self::mainSceneShopNotificationIcon).Required();
+  s.Field("shopCategories", &Self::shopCategories);
+  s.Field("firstPurchaseHint", &Self::firstPurchaseHint);
+  s.Method("ShowIfAvailable", &Self::ShowIfAvailable);
+  s.Method("DisableAllNotifications", &Self::DisableAllNotifications);
+  s.Method("HideMainSceneShopNotification", &Self::HideMainSceneShopNotification);
+  s.Method("HideAndReset", &Self::HideAndReset);
 }
 
 bool ShopNotifications::AreNotificationsEnabled() const {
@@ -40,12 +42,10 @@ void ShopNotifications::Start() {
 
 std::vector<ShopCategory*> ShopNotifications::AffordableCategories() {
   std::vector<ShopCategory*> found;
-  FarmManager* farm = farmManager.Get();
-  const int balance = farm ? farm->CurrentCoins : 0;
+  const int balance = farmManager->CurrentCoins;
   for (ShopCategory& category : shopCategories) {
     for (auto& handle : category.shopItems) {
-      ShopItem* item = handle.Get();
-      if (!item) continue;
+      ShopItem* item = &*handle;
       // Bought state comes from the store even for items never shown yet.
       item->LoadBoughtState();
       if (!item->IsBought && item->ItemCost <= balance) {
@@ -60,8 +60,8 @@ std::vector<ShopCategory*> ShopNotifications::AffordableCategories() {
 bool ShopNotifications::AnyPurchase() {
   for (ShopCategory& category : shopCategories) {
     for (auto& handle : category.shopItems) {
-      ShopItem* item = handle.Get();
-      if (!item || item->ItemCost <= 0) continue;
+      ShopItem* item = &*handle;
+      if (item->ItemCost <= 0) continue;
       item->LoadBoughtState();
       if (item->IsBought) return true;
     }
@@ -77,25 +77,23 @@ void ShopNotifications::ShowIfAvailable() {
     return;
   }
   SetAreNotificationsEnabled(true);
-  if (GameObject* icon = mainSceneShopNotificationIcon.Get()) icon->SetActive(true);
+  mainSceneShopNotificationIcon->SetActive(true);
   if (GameObject* hint = firstPurchaseHint.Get()) hint->SetActive(!AnyPurchase());
   ShopCategory* chosen = available[Random::Range(0, static_cast<int>(available.size()))];
   for (ShopCategory& category : shopCategories) {
-    if (GameObject* icon = category.ShopItemCategoryNotificationIcon()) {
-      icon->SetActive(&category == chosen);
-    }
+    category.shopItemCategoryNotificationIcon->SetActive(&category == chosen);
   }
 }
 
 void ShopNotifications::DisableAllNotifications() {
   HideMainSceneShopNotification();
   for (ShopCategory& category : shopCategories) {
-    if (GameObject* icon = category.ShopItemCategoryNotificationIcon()) icon->SetActive(false);
+    category.shopItemCategoryNotificationIcon->SetActive(false);
   }
 }
 
 void ShopNotifications::HideMainSceneShopNotification() {
-  if (GameObject* icon = mainSceneShopNotificationIcon.Get()) icon->SetActive(false);
+  mainSceneShopNotificationIcon->SetActive(false);
   if (GameObject* hint = firstPurchaseHint.Get()) hint->SetActive(false);
 }
 

@@ -13,38 +13,36 @@ FARM_REGISTER_COMPONENT(X2CoinsScreen);
 
 void X2CoinsScreen::Describe(Schema<X2CoinsScreen>& s) {
   using Self = X2CoinsScreen;
-  s.Field("X2CoinsScreenBackground", &Self::X2CoinsScreenBackground)
-      .Field("X2CoinScreen", &Self::X2CoinScreen)
-      .Field("coinX2", &Self::coinX2)
-      .Field("coinAdd", &Self::coinAdd)
-      .Field("sceneHolder", &Self::sceneHolder)
-      .Method("OpenX2CoinsScreen", &Self::OpenX2CoinsScreen)
-      .Method("X2Coin", &Self::X2Coin)
-      .Method("CloseX2CoinsScreen", &Self::CloseX2CoinsScreen);
+  s.Field("X2CoinsScreenBackground", &Self::X2CoinsScreenBackground).Required();
+  s.Field("X2CoinScreen", &Self::X2CoinScreen).Required();
+  s.Field("coinX2", &Self::coinX2).Required();
+  s.Field("coinAdd", &Self::coinAdd);
+  s.Field("sceneHolder", &Self::sceneHolder).Required();
+  s.Method("OpenX2CoinsScreen", &Self::OpenX2CoinsScreen);
+  s.Method("X2Coin", &Self::X2Coin);
+  s.Method("CloseX2CoinsScreen", &Self::CloseX2CoinsScreen);
 }
 
 void X2CoinsScreen::OpenX2CoinsScreen(int coinReward) {
   if (_isx2ScreenOpen) return;
   HubServices::HideBannerAd();
   coinAdd = coinReward;
-  if (platform::TextRenderer* text = coinX2.Get()) text->SetText(std::to_string(coinReward));
+  coinX2->SetText(std::to_string(coinReward));
   StartRoutine(Opening());
 }
 
 // The dim background also swallows touches, so it is shown only with the panel.
-void X2CoinsScreen::SetDimmed(bool visible) {
-  if (Disolve* background = X2CoinsScreenBackground.Get()) background->Owner().SetActive(visible);
-}
+void X2CoinsScreen::SetDimmed(bool visible) { X2CoinsScreenBackground->Owner().SetActive(visible); }
 
 Routine X2CoinsScreen::Opening() {
   GameManager::Instance().PlayUiSoundOn("OpenMenuSound", 0);
   GameManager::BlockInput();
   _isx2ScreenOpen = true;
-  if (AnimationCurveBehaviour* panel = X2CoinScreen.Get()) panel->StartAnimate();
+  X2CoinScreen->StartAnimate();
   SetDimmed(true);
   PrepareDim(X2CoinsScreenBackground.Get(), true);
   co_await Seconds(1);
-  if (Disolve* background = X2CoinsScreenBackground.Get()) background->StartDisolve();
+  X2CoinsScreenBackground->StartDisolve();
   GameManager::UnblockInput();
 }
 
@@ -72,16 +70,13 @@ Routine X2CoinsScreen::Closing() {
   // can race it (the panel's run below releases only plain blocks).
   GameManager::InputHold hold;
   _isx2ScreenOpen = false;
-  if (Disolve* background = X2CoinsScreenBackground.Get()) {
-    PrepareDim(background, false);
-    background->StartDisolve();
-  }
+  PrepareDim(X2CoinsScreenBackground.Get(), false);
+  X2CoinsScreenBackground->StartDisolve();
   co_await Seconds(0.5f);
-  if (AnimationCurveBehaviour* panel = X2CoinScreen.Get()) panel->Revert();
+  X2CoinScreen->Revert();
   co_await Seconds(1.1f);
   SetDimmed(false);
-  // Without a scene holder the hold's end releases the block.
-  if (SceneHolder* holder = sceneHolder.Get()) StartRoutine(holder->LeveDone());
+  StartRoutine(sceneHolder->LeveDone());
 }
 
 }  // namespace farm

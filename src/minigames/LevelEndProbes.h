@@ -12,6 +12,7 @@ namespace farm {
 // does between levels).
 class LevelDoneProbe : public Component, public ILevelDone {
  public:
+  // Optional: the root to open (and replay); a probe that only listens has none.
   Handle<GameObject> Level;
   bool Replay = false;
 

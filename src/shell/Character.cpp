@@ -11,36 +11,32 @@ FARM_REGISTER_COMPONENT(Character);
 
 void Character::Describe(Schema<Character>& s) {
   using Self = Character;
-  s.Base<Reset>("Reset")
-      .Field("CharacterAnimator", &Self::CharacterAnimator)
-      .Field("MoveScript", &Self::MoveScript)
-      .Field("Cloud", &Self::Cloud)
-      .Field("StartPosition", &Self::StartPosition)
-      .Field("NextLevelPosition", &Self::NextLevelPosition)
-      .Field("StartLevelPosition", &Self::StartLevelPosition)
-      .Field("EndPosition", &Self::EndPosition)
-      .Field("BasketPosition", &Self::BasketPosition)
-      .Field("CoinParticles", &Self::CoinParticles)
-      .Field("StartMoveSound", &Self::StartMoveSound)
-      .Field("EndMoveSound", &Self::EndMoveSound)
-      .Field("MoveType", &Self::MoveType)
-      .Method("OnMoveDone", &Self::OnMoveDone)
-      .Method("ShowCloud", &Self::ShowCloud)
-      .Method("HideCloud", &Self::HideCloud)
-      .Method("DropCoins", &Self::DropCoins);
+  s.Base<Reset>("Reset");
+  s.Field("CharacterAnimator", &Self::CharacterAnimator).Required();
+  s.Field("MoveScript", &Self::MoveScript).Required();
+  s.Field("Cloud", &Self::Cloud).Required();
+  s.Field("StartPosition", &Self::StartPosition);
+  s.Field("NextLevelPosition", &Self::NextLevelPosition);
+  s.Field("StartLevelPosition", &Self::StartLevelPosition);
+  s.Field("EndPosition", &Self::EndPosition);
+  s.Field("BasketPosition", &Self::BasketPosition).Required();
+  s.Field("CoinParticles", &Self::CoinParticles).Required();
+  s.Field("StartMoveSound", &Self::StartMoveSound);
+  s.Field("EndMoveSound", &Self::EndMoveSound);
+  s.Field("MoveType", &Self::MoveType);
+  s.Method("OnMoveDone", &Self::OnMoveDone);
+  s.Method("ShowCloud", &Self::ShowCloud);
+  s.Method("HideCloud", &Self::HideCloud);
+  s.Method("DropCoins", &Self::DropCoins);
 }
 
-void Character::SetWalk(bool walking) {
-  if (platform::Animator* animator = CharacterAnimator.Get()) animator->SetBool("IsWalk", walking);
-}
+void Character::SetWalk(bool walking) { CharacterAnimator->SetBool("IsWalk", walking); }
 
 void Character::PlayMoveSound(const std::string& sound) {
   GameManager::Instance().PlayFarmSound(sound, 3);
 }
 
-void Character::WalkTo(const Vector3& position) {
-  if (farm::Move* mover = MoveScript.Get()) mover->StartMove(position);
-}
+void Character::WalkTo(const Vector3& position) { MoveScript->StartMove(position); }
 
 void Character::Move(CharacterMove moveType, float delay) {
   GameObject& self = Owner();
@@ -48,7 +44,7 @@ void Character::Move(CharacterMove moveType, float delay) {
   MoveType = moveType;
   SetWalk(true);
   UpdateTransform();
-  if (farm::Move* mover = MoveScript.Get()) mover->Delay = delay;
+  MoveScript->Delay = delay;
   switch (moveType) {
     case CharacterMove::Start:
       GetTransform().SetPosition(StartPosition);
@@ -87,25 +83,19 @@ void Character::OnMoveDone() {
   }
 }
 
-void Character::ShowCloud() {
-  if (GameObject* cloud = Cloud.Get()) cloud->SetActive(true);
-}
+void Character::ShowCloud() { Cloud->SetActive(true); }
 
-void Character::HideCloud() {
-  if (GameObject* cloud = Cloud.Get()) cloud->SetActive(false);
-}
+void Character::HideCloud() { Cloud->SetActive(false); }
 
 void Character::DropCoins(int count) {
-  platform::ParticleBurst* coins = CoinParticles.Get();
-  if (!coins) return;
-  coins->Emit(count);
-  coins->Owner().SetActive(true);
+  CoinParticles->Emit(count);
+  CoinParticles->Owner().SetActive(true);
   StartRoutine(HideCoins());
 }
 
 Routine Character::HideCoins() {
   co_await Seconds(2);
-  if (platform::ParticleBurst* coins = CoinParticles.Get()) coins->Owner().SetActive(false);
+  CoinParticles->Owner().SetActive(false);
 }
 
 }  // namespace farm

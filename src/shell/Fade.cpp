@@ -9,11 +9,11 @@ namespace farm {
 FARM_REGISTER_COMPONENT(Fade);
 
 void Fade::Describe(Schema<Fade>& s) {
-  s.Field("FadeTexture", &Fade::FadeTexture)
-      .Field("FadeSpeed", &Fade::FadeSpeed)
-      .Field("RaycastBlock", &Fade::RaycastBlock)
-      .Method("BeginFade", static_cast<float (Fade::*)(int)>(&Fade::BeginFade))
-      .Method("EndFade", &Fade::EndFade);
+  s.Field("FadeTexture", &Fade::FadeTexture);
+  s.Field("FadeSpeed", &Fade::FadeSpeed);
+  s.Field("RaycastBlock", &Fade::RaycastBlock).Required();
+  s.Method("BeginFade", static_cast<float (Fade::*)(int)>(&Fade::BeginFade));
+  s.Method("EndFade", &Fade::EndFade);
 }
 
 // Draws through a screen overlay on its own object: the one the scene gives, else a new one
@@ -76,7 +76,7 @@ void Fade::Refresh() {
     if (auto run = w.lock(); run && run->darkening) darkening = true;
   }
   _fadeDirection = darkening ? 1 : -1;
-  if (GameObject* block = RaycastBlock.Get()) block->SetActive(!running_.empty());
+  RaycastBlock->SetActive(!running_.empty());
 }
 
 int Fade::Running() const {

@@ -12,6 +12,8 @@ class SoundManager;
 // The global manager: the input block, sound shortcuts and quitting.
 class GameManager : public Singleton<GameManager> {
  public:
+  // Optional: the sound manager the shortcuts forward to; empty (a manager made on demand, a
+  // scene without sounds) means the scene's own sound manager, if any.
   Handle<SoundManager> SoundManagerRef;
 
   // Input block (static; they work on the instance).

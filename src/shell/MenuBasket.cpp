@@ -7,20 +7,19 @@ namespace farm {
 FARM_REGISTER_COMPONENT(MenuBasket);
 
 void BaksetItem::Describe(Schema<BaksetItem>& s) {
-  s.Field("Type", &BaksetItem::Type).Field("Content", &BaksetItem::Content);
+  s.Field("Type", &BaksetItem::Type);
+  s.Field("Content", &BaksetItem::Content).Required();
 }
 
-void BaksetItem::Activate(bool isActivate) {
-  if (GameObject* content = Content.Get()) content->SetActive(isActivate);
-}
+void BaksetItem::Activate(bool isActivate) { Content->SetActive(isActivate); }
 
 void MenuBasket::Describe(Schema<MenuBasket>& s) {
-  s.Base<Reset>("Reset")
-      .Field("MoveScript", &MenuBasket::MoveScript)
-      .Field("ContentItems", &MenuBasket::ContentItems)
-      .Method("SetItem", &MenuBasket::SetItem)
-      .Method("SetParent", &MenuBasket::SetParent)
-      .Method("StartMove", &MenuBasket::StartMoveTo);
+  s.Base<Reset>("Reset");
+  s.Field("MoveScript", &MenuBasket::MoveScript).Required();
+  s.Field("ContentItems", &MenuBasket::ContentItems);
+  s.Method("SetItem", &MenuBasket::SetItem);
+  s.Method("SetParent", &MenuBasket::SetParent);
+  s.Method("StartMove", &MenuBasket::StartMoveTo);
 }
 
 void MenuBasket::SetItem(ShopItemType type) {
@@ -29,8 +28,6 @@ void MenuBasket::SetItem(ShopItemType type) {
 
 void MenuBasket::SetParent(platform::Transform* parent) { GetTransform().SetParent(parent, true); }
 
-void MenuBasket::StartMove(float x, float y, float z) {
-  if (farm::Move* mover = MoveScript.Get()) mover->StartMove(Vector3(x, y, z));
-}
+void MenuBasket::StartMove(float x, float y, float z) { MoveScript->StartMove(Vector3(x, y, z)); }
 
 }  // namespace farm

@@ -9,6 +9,7 @@ namespace farm {
 // On a template: the pool made for it (on first use). On an instance: the pool it returns to.
 class PooledObject : public Component {
  public:
+  // Optional: set by the pool on its instances; an instance without one is destroyed on return.
   Handle<ObjectPool> Pool;
 
   // An instance from this template's pool, as component T of the instance.

@@ -7,6 +7,7 @@ namespace farm {
 // of DestroyParticles behind for a second. Scene files name it "Destroy".
 class ProgressDestroy : public Component {
  public:
+  // Optional: the particle template left behind; empty means none.
   Handle<platform::Transform> DestroyParticles;
   float OffsetZ = 0;
   bool IsDisable = false;

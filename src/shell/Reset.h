@@ -18,6 +18,7 @@ class Reset : public Component, public IResetable {
   Vector3 LocalPosition{Unset(), Unset(), Unset()};
   Quaternion Rotation{Unset(), Unset(), Unset(), Unset()};
   Vector3 Scale{Unset(), Unset(), Unset()};
+  // Optional: the remembered parent; when set, ResetToDefault puts the object back under it.
   Handle<platform::Transform> Parent;
 
   // The object's own transform.

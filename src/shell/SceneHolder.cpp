@@ -21,7 +21,9 @@ FARM_REGISTER_COMPONENT(SceneHolder);
 
 void SceneHolderItem::Describe(Schema<SceneHolderItem>& s) {
   using Self = SceneHolderItem;
-  s.Field("type", &Self::type).Field("scene", &Self::scene).Field("character", &Self::character);
+  s.Field("type", &Self::type);
+  s.Field("scene", &Self::scene).Required();
+  s.Field("character", &Self::character).Required();
 }
 
 farm::Character* SceneHolderItem::Character() const { return character.Get(); }
@@ -33,53 +35,47 @@ int SceneHolderItem::GetReward() const {
 
 void SceneHolder::Describe(Schema<SceneHolder>& s) {
   using Self = SceneHolder;
-  s.Field("PlayButton", &Self::PlayButton)
-      .Field("PlayButtonAnimator", &Self::PlayButtonAnimator)
-      .Field("ReturnToStartButton", &Self::ReturnToStartButton)
-      .Field("ShopButton", &Self::ShopButton)
-      .Field("RewardShopButton", &Self::RewardShopButton)
-      .Field("RightButtons", &Self::RightButtons)
-      .Field("LeftButtons", &Self::LeftButtons)
-      .Field("SceneCoins", &Self::SceneCoins)
-      .Field("SwitchCharacterButton", &Self::SwitchCharacterButton)
-      .Field("ShopManager", &Self::ShopManager)
-      .Field("X2CoinsScreen", &Self::X2CoinsScreen)
-      .Field("Basket", &Self::Basket)
-      .Field("FarmManager", &Self::FarmManager)
-      .Field("Fade", &Self::Fade)
-      .Field("Scenes", &Self::Scenes)
-      .Field("CameraManager", &Self::CameraManager)
-      .Field("ReturnButton", &Self::ReturnButton)
-      .Field("MainScene", &Self::MainScene)
-      .Field("StartSceneButton", &Self::StartSceneButton)
-      .Field("switchCharacterButton", &Self::switchCharacterButton)
-      .Field("CoinsMovePosition", &Self::CoinsMovePosition)
-      .Field("shopTutorial", &Self::shopTutorial)
-      .Field("Coin", &Self::Coin)
-      .Method("OnPlayClick", &Self::OnPlayClick)
-      .Method("OpenScene", &Self::OpenSceneCall)
-      .Method("OpenSceneIndex", &Self::OpenSceneIndex)
-      .Method("OnReturnClick", &Self::OnReturnClick)
-      .Method("OnReturnToStartClick", &Self::OnReturnToStartClick)
-      .Method("SwitchCharacter", &Self::SwitchCharacter)
-      .Method("OnShopButtonClick", &Self::OnShopButtonClick)
-      .Method("LevelDone", &Self::LevelDone)
-      .Method("HideCurrentCharacter", &Self::HideCurrentCharacter)
-      .Method("ShowCurrentCharacter", &Self::ShowCurrentCharacter)
-      .Method("OnCloseShop", &Self::OnCloseShop);
+  s.Field("PlayButton", &Self::PlayButton).Required();
+  s.Field("PlayButtonAnimator", &Self::PlayButtonAnimator).Required();
+  s.Field("ReturnToStartButton", &Self::ReturnToStartButton).Required();
+  s.Field("ShopButton", &Self::ShopButton).Required();
+  s.Field("RewardShopButton", &Self::RewardShopButton).Required();
+  s.Field("RightButtons", &Self::RightButtons).Required();
+  s.Field("LeftButtons", &Self::LeftButtons).Required();
+  s.Field("SceneCoins", &Self::SceneCoins).Required();
+  s.Field("SwitchCharacterButton", &Self::SwitchCharacterButton).Required();
+  s.Field("ShopManager", &Self::ShopManager).Required();
+  s.Field("X2CoinsScreen", &Self::X2CoinsScreen).Required();
+  s.Field("Basket", &Self::Basket).Required();
+  s.Field("FarmManager", &Self::FarmManager).Required();
+  s.Field("Fade", &Self::Fade).Required();
+  s.Field("Scenes", &Self::Scenes).MinLength(1);
+  s.Field("CameraManager", &Self::CameraManager).Required();
+  s.Field("ReturnButton", &Self::ReturnButton).Required();
+  s.Field("MainScene", &Self::MainScene).Required();
+  s.Field("StartSceneButton", &Self::StartSceneButton).Required();
+  s.Field("switchCharacterButton", &Self::switchCharacterButton).Required();
+  s.Field("CoinsMovePosition", &Self::CoinsMovePosition).Required();
+  s.Field("shopTutorial", &Self::shopTutorial).Required();
+  s.Field("Coin", &Self::Coin).Required();
+  s.Method("OnPlayClick", &Self::OnPlayClick);
+  s.Method("OpenScene", &Self::OpenSceneCall);
+  s.Method("OpenSceneIndex", &Self::OpenSceneIndex);
+  s.Method("OnReturnClick", &Self::OnReturnClick);
+  s.Method("OnReturnToStartClick", &Self::OnReturnToStartClick);
+  s.Method("SwitchCharacter", &Self::SwitchCharacter);
+  s.Method("OnShopButtonClick", &Self::OnShopButtonClick);
+  s.Method("LevelDone", &Self::LevelDone);
+  s.Method("HideCurrentCharacter", &Self::HideCurrentCharacter);
+  s.Method("ShowCurrentCharacter", &Self::ShowCurrentCharacter);
+  s.Method("OnCloseShop", &Self::OnCloseShop);
 }
 
 namespace {
 
-void Forward(const Handle<AnimationCurveBehaviour>& a) {
-  if (AnimationCurveBehaviour* b = a.Get()) b->StartAnimate();
-}
-void Back(const Handle<AnimationCurveBehaviour>& a) {
-  if (AnimationCurveBehaviour* b = a.Get()) b->Revert();
-}
-void SetActive(const Handle<GameObject>& go, bool active) {
-  if (GameObject* g = go.Get()) g->SetActive(active);
-}
+void Forward(const Handle<AnimationCurveBehaviour>& a) { a->StartAnimate(); }
+void Back(const Handle<AnimationCurveBehaviour>& a) { a->Revert(); }
+void SetActive(const Handle<GameObject>& go, bool active) { go->SetActive(active); }
 GameManager& Game() { return GameManager::Instance(); }
 
 }  // namespace
@@ -87,15 +83,10 @@ GameManager& Game() { return GameManager::Instance(); }
 void SceneHolder::Awake() {
   if (!instance_) instance_ = Handle<SceneHolder>(this);
   SetRandomScene();
-  if (farm::FarmManager* farm = FarmManager.Get()) {
-    farm->CurrentCoins = PrefKeys::ReadCoins();
-    farm->UpdateCoins();
-  }
+  FarmManager->CurrentCoins = PrefKeys::ReadCoins();
+  FarmManager->UpdateCoins();
   // The shop's component stays awake to run its slides; the part it shows is hidden.
-  if (farm::ShopManager* shop = ShopManager.Get()) {
-    platform::Transform* shown = shop->Parent.Get();
-    (shown ? shown->Owner() : shop->Owner()).SetActive(false);
-  }
+  ShopManager->Parent->Owner().SetActive(false);
 }
 
 void SceneHolder::OnDestroy() {
@@ -109,13 +100,7 @@ void SceneHolder::ShowInterstitial() {
 }
 
 void SceneHolder::StartFade(std::function<void()> action, std::function<void()> onDone) {
-  if (farm::Fade* fade = Fade.Get()) {
-    StartRoutine(fade->BeginFade(std::move(action), std::move(onDone)));
-    return;
-  }
-  // Without a fade the change happens at once.
-  if (action) action();
-  if (onDone) onDone();
+  StartRoutine(Fade->BeginFade(std::move(action), std::move(onDone)));
 }
 
 void SceneHolder::HubButtons(bool leave, bool withCoins) {
@@ -144,13 +129,12 @@ void SceneHolder::SetRandomScene() {
 
 void SceneHolder::SetNextScene() {
   SetRandomScene();
-  GameObject* root = _currentScene.Scene();
-  LogInfo("Set scene {0}", root ? root->Name : std::string("(none)"));
+  LogInfo("Set scene {0}", _currentScene.scene->Name);
   ActivateCharacter();
 }
 
 void SceneHolder::ActivateCharacter() {
-  if (farm::Character* c = _currentScene.Character()) c->Move(CharacterMove::NextLevel, 0);
+  _currentScene.character->Move(CharacterMove::NextLevel, 0);
 }
 
 void SceneHolder::OnPlayClick() {
@@ -170,7 +154,7 @@ Routine SceneHolder::PlayRoutine() {
       [this] {
         ShowInterstitial();
         ActivateCharacter();
-        if (farm::CameraManager* cam = CameraManager.Get()) cam->SetMenuCamera();
+        CameraManager->SetMenuCamera();
         HubButtons(false, true);
         Game().PlayUiSoundOn("SingingBirds", 1);
         Game().PlayBackgroundSound("GameChooseMenu");
@@ -187,7 +171,7 @@ void SceneHolder::OpenScene(int index) {
 }
 
 void SceneHolder::OpenScene(ShopItemType type) {
-  if (farm::ShopManager* shop = ShopManager.Get()) shop->Close();
+  ShopManager->Close();
   if (blockSceneChange) return;
   for (int i = 0; i < static_cast<int>(Scenes.size()); ++i) {
     if (Scenes[i].type != type) continue;
@@ -204,12 +188,13 @@ void SceneHolder::OpenSceneAt(int index) {
   GameManager::BlockInput();
   StartFade(
       [this, index] {
+        // Optional: set only when the shop opened a mini-game by its produce.
         if (GameObject* previous = _previousScene.Scene()) previous->SetActive(false);
-        if (farm::CameraManager* cam = CameraManager.Get()) cam->SetSceneCamera();
+        CameraManager->SetSceneCamera();
         if (index < static_cast<int>(Scenes.size())) {
           ShowInterstitial();
           _currentIndex = index;
-          if (GameObject* root = Scenes[index].Scene()) root->SetActive(true);
+          Scenes[index].scene->SetActive(true);
           SetActive(MainScene, false);
           SetActive(ReturnButton, true);
         } else {
@@ -223,8 +208,8 @@ void SceneHolder::OpenSceneAt(int index) {
 }
 
 void SceneHolder::OpenMainScene() {
-  if (farm::CameraManager* cam = CameraManager.Get()) cam->SetMenuCamera();
-  if (GameObject* root = _currentScene.Scene()) root->SetActive(false);
+  CameraManager->SetMenuCamera();
+  _currentScene.scene->SetActive(false);
   SetActive(ReturnButton, false);
   SetActive(MainScene, true);
   Game().StopSecondSound(SoundType::UI);
@@ -245,17 +230,13 @@ void SceneHolder::LevelDone() {
   ShowInterstitial();
   GameManager::BlockInput();
   StartFade([this] {
-    const bool tutorialDone = shopTutorial && shopTutorial->IsCompleted();
+    const bool tutorialDone = shopTutorial->IsCompleted();
     AdsPlugin* ads = AdsPlugin::InstanceIfAny();
-    if (tutorialDone && ads && ads->RewardedAdIsReady() && X2CoinsScreen) {
+    if (tutorialDone && ads && ads->RewardedAdIsReady()) {
       StartRoutine(MenuShow());
       return;
     }
-    if (farm::X2CoinsScreen* offer = X2CoinsScreen.Get()) {
-      offer->coinAdd = _currentScene.GetReward();
-    } else {
-      pendingReward_ = _currentScene.GetReward();
-    }
+    X2CoinsScreen->coinAdd = _currentScene.GetReward();
     GameManager::BlockInputForTime(8);
     BackToHub();
     GameManager::UnblockInput();
@@ -267,9 +248,7 @@ Routine SceneHolder::MenuShow() {
   GameManager::BlockInput();
   BackToHub();
   co_await Seconds(1.5f);
-  if (farm::X2CoinsScreen* offer = X2CoinsScreen.Get()) {
-    offer->OpenX2CoinsScreen(_currentScene.GetReward());
-  }
+  X2CoinsScreen->OpenX2CoinsScreen(_currentScene.GetReward());
   GameManager::UnblockInput();
 }
 
@@ -278,66 +257,52 @@ Routine SceneHolder::LeveDone() {
   // block of the direct path, a walk or a slide that ends, the offer's close).
   GameManager::InputHold hold;
   co_await Seconds(1.5f);
-  farm::Character* character = _currentScene.Character();
-  if (MenuBasket* basket = Basket.Get()) {
-    basket->SetItem(_currentScene.type);
-    basket->Owner().SetActive(true);
-    if (character && character->BasketPosition) {
-      platform::Transform* anchor = character->BasketPosition.Get();
-      basket->SetParent(anchor->Parent());
-      const Vector3 p = anchor->Position();
-      basket->StartMove(p.x, p.y, p.z);
-    }
-    Game().PlayFarmSound("BasketLeft", 2);
-  }
+  const Handle<farm::Character> character = _currentScene.character;
+  Basket->SetItem(_currentScene.type);
+  Basket->Owner().SetActive(true);
+  platform::Transform& anchor = *character->BasketPosition;
+  Basket->SetParent(anchor.Parent());
+  const Vector3 p = anchor.Position();
+  Basket->StartMove(p.x, p.y, p.z);
+  Game().PlayFarmSound("BasketLeft", 2);
   co_await Seconds(1.5f);
-  const Vector3 from = character ? character->GetTransform().Position() : Vector3{};
+  const Vector3 from = character->GetTransform().Position();
   for (int i = 0; i < 3; ++i) {
     SpawnCoin(from);
     co_await Seconds(0.5f);
     Game().PlayFarmSound("GainCoins", 3);
   }
   PayReward();
-  if (farm::Character* c = _currentScene.Character()) c->HideCloud();
+  _currentScene.character->HideCloud();
   co_await Seconds(2);
-  if (farm::Character* c = _currentScene.Character()) c->Move(CharacterMove::End, 0);
+  _currentScene.character->Move(CharacterMove::End, 0);
   co_await Seconds(1.5f);
   HubButtons(false, false);
   co_await Seconds(0.89f);
-  if (MenuBasket* basket = Basket.Get()) basket->ResetToDefault();
+  Basket->ResetToDefault();
   SetNextScene();
   blockSceneChange = false;
   // The hold ends here and releases the input block.
 }
 
 void SceneHolder::PayReward() {
-  farm::ShopTutorial* tutorial = shopTutorial.Get();
-  if (!tutorial || tutorial->IsCompleted()) {
-    int reward = pendingReward_;
-    if (farm::X2CoinsScreen* offer = X2CoinsScreen.Get()) reward = offer->coinAdd;
-    if (farm::ShopManager* shop = ShopManager.Get()) shop->AddCoins(reward);
+  if (shopTutorial->IsCompleted()) {
+    ShopManager->AddCoins(X2CoinsScreen->coinAdd);
     return;
   }
-  if (farm::ShopManager* shop = ShopManager.Get()) {
-    shop->AddCoins(tutorial->coinsAmountRequiredForFirstShopPurchase);
-  }
-  tutorial->SetIsCompleted(true);
+  ShopManager->AddCoins(shopTutorial->coinsAmountRequiredForFirstShopPurchase);
+  shopTutorial->SetIsCompleted(true);
 }
 
 void SceneHolder::SpawnCoin(Vector3 position) {
-  AnimationCurveBehaviour* coin = Coin.Get();
-  if (!coin) return;
-  GameObject* copy = Instantiate(coin->Owner(), position, Quaternion::Identity());
-  if (!copy) return;
+  GameObject* copy = Instantiate(Coin->Owner(), position, Quaternion::Identity());
   copy->SetActive(true);
   auto* anim = copy->GetComponent<AnimationCurveBehaviour>();
-  if (anim) {
-    anim->Origin = {position.x, position.y + 0.3f, -6};
-    anim->Target = CoinsMovePosition ? CoinsMovePosition->Position() : Vector3{};
-    anim->Duration = 1;
-  }
+  anim->Origin = {position.x, position.y + 0.3f, -6};
+  anim->Target = CoinsMovePosition->Position();
+  anim->Duration = 1;
   Destroy(copy, 1);
-  if (anim) anim->StartAnimate();
+  anim->StartAnimate();
 }
 
 bool SceneHolder::LevelEnding() const {
@@ -355,11 +320,9 @@ void SceneHolder::OnReturnClick() {
       [this] {
         ShowInterstitial();
         SetActive(ReturnButton, false);
-        if (GameObject* root = _currentScene.Scene()) root->SetActive(false);
-        if (farm::Character* c = _currentScene.Character()) {
-          c->Move(CharacterMove::Start, 0);
-          c->Owner().SetActive(false);
-        }
+        _currentScene.scene->SetActive(false);
+        _currentScene.character->Move(CharacterMove::Start, 0);
+        _currentScene.character->Owner().SetActive(false);
         // The hub first, so that the next character can walk: it walks in once, while the
         // fade clears.
         OpenMainScene();
@@ -378,12 +341,10 @@ void SceneHolder::SwitchCharacter() {
 }
 
 Routine SceneHolder::SwitchRoutine() {
-  if (farm::Character* c = _currentScene.Character()) {
-    c->HideCloud();
-    c->Move(CharacterMove::End, 0);
-  }
+  _currentScene.character->HideCloud();
+  _currentScene.character->Move(CharacterMove::End, 0);
   co_await Seconds(1.5f);
-  if (MenuBasket* basket = Basket.Get()) basket->ResetToDefault();
+  Basket->ResetToDefault();
   SetNextScene();
   GameManager::UnblockInput();
 }
@@ -391,7 +352,7 @@ Routine SceneHolder::SwitchRoutine() {
 void SceneHolder::OnReturnToStartClick() {
   if (GameManager::IsBlockInput()) return;
   // The shop ignores a close while input is blocked: close it first.
-  if (farm::ShopManager* shop = ShopManager.Get()) shop->Close();
+  ShopManager->Close();
   GameManager::BlockInput();
   Game().PlayUiSoundOn("BackButton", 0);
   HubButtons(true, true);
@@ -399,12 +360,12 @@ void SceneHolder::OnReturnToStartClick() {
       [this] {
         LogInfo("Reklama");
         ShowInterstitial();
-        if (farm::FarmManager* farm = FarmManager.Get()) farm->HideStoreMode();
-        if (farm::CameraManager* cam = CameraManager.Get()) cam->SetSceneCamera();
+        FarmManager->HideStoreMode();
+        CameraManager->SetSceneCamera();
         Back(LeftButtons);
         Back(RightButtons);
         Back(PlayButton);
-        if (platform::Animator* a = PlayButtonAnimator.Get()) a->SetEnabled(true);
+        PlayButtonAnimator->SetEnabled(true);
         Game().StopSecondSound(SoundType::UI);
         Game().PlayBackgroundSound("StartScene");
       },
@@ -414,22 +375,19 @@ void SceneHolder::OnReturnToStartClick() {
 void SceneHolder::HideCurrentCharacter() {
   SetActive(StartSceneButton, false);
   SetActive(switchCharacterButton, false);
-  if (farm::Character* c = _currentScene.Character()) c->Owner().SetActive(false);
+  _currentScene.character->Owner().SetActive(false);
 }
 
 void SceneHolder::ShowCurrentCharacter() {
   SetActive(StartSceneButton, true);
   SetActive(switchCharacterButton, true);
-  if (farm::Character* c = _currentScene.Character()) c->Owner().SetActive(true);
+  _currentScene.character->Owner().SetActive(true);
 }
 
 void SceneHolder::OnCloseShop() {
-  if (farm::Character* c = _currentScene.Character()) c->Owner().SetActive(true);
-  if (MenuBasket* basket = Basket.Get()) {
-    if (platform::Transform* parent = basket->GetTransform().Parent()) {
-      parent->Owner().SetActive(true);
-    }
-  }
+  _currentScene.character->Owner().SetActive(true);
+  if (platform::Transform* parent = Basket->GetTransform().Parent())
+    parent->Owner().SetActive(true);
   SetActive(StartSceneButton, true);
 }
 

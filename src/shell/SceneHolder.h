@@ -122,8 +122,6 @@ class SceneHolder : public Component, public ILevelDone {
   SceneHolderItem _currentScene;
   SceneHolderItem _previousScene;
   int _currentIndex = -1;
-  // The reward when there is no offer screen to hold it.
-  int pendingReward_ = 0;
 
   static inline Handle<SceneHolder> instance_;
 };

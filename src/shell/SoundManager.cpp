@@ -17,12 +17,12 @@ void SoundHolder::Describe(Schema<SoundHolder>& s) {
 }
 
 void SoundManager::Describe(Schema<SoundManager>& s) {
-  s.Field("BackgroundAudio", &SoundManager::BackgroundAudio)
-      .Field("RepeatAudioSource", &SoundManager::RepeatAudioSource)
-      .Field("AudioSources", &SoundManager::AudioSources)
-      .Field("Path", &SoundManager::Path)
-      .Field("Holders", &SoundManager::Holders)
-      .Method("Init", &SoundManager::Init);
+  s.Field("BackgroundAudio", &SoundManager::BackgroundAudio).Required();
+  s.Field("RepeatAudioSource", &SoundManager::RepeatAudioSource).Required();
+  s.Field("AudioSources", &SoundManager::AudioSources).Required().MinLength(5);
+  s.Field("Path", &SoundManager::Path);
+  s.Field("Holders", &SoundManager::Holders);
+  s.Method("Init", &SoundManager::Init);
 }
 
 void SoundManager::Awake() {
@@ -87,24 +87,15 @@ void SoundManager::SetAndPlay(platform::AudioSource* source, const ClipPtr& clip
   source->Play(clip);
 }
 
-platform::AudioSource* SoundManager::Channel(const Handle<platform::AudioSource>& handle,
-                                             const char* what) const {
-  platform::AudioSource* source = handle.Get();
-  if (!source) LogWarning("SoundManager: no {0} channel", what);
-  return source;
-}
-
 platform::AudioSource* SoundManager::EffectChannel(SoundType type, int index,
                                                    bool allowRepeat) const {
-  if (index == -1 && allowRepeat) return Channel(RepeatAudioSource, "repeat");
+  if (index == -1 && allowRepeat) return RepeatAudioSource.Get();
   if (index < 0 || index >= static_cast<int>(AudioSources.size())) {
     LogWarning("SoundManager: no channel {0} for {1} sounds ({2} channels)", index, EnumName(type),
                AudioSources.size());
     return nullptr;
   }
-  platform::AudioSource* source = AudioSources[static_cast<size_t>(index)].Get();
-  if (!source) LogWarning("SoundManager: channel {0} is missing", index);
-  return source;
+  return AudioSources[static_cast<size_t>(index)].Get();
 }
 
 void SoundManager::Play(SoundType type, const std::string& soundName, int sourceIndex) {
@@ -118,7 +109,7 @@ void SoundManager::Play(SoundType type, const std::string& soundName, int source
     }
     auto it = byName.begin();
     std::advance(it, Random::Range(0, static_cast<int>(byName.size())));
-    SetAndPlay(Channel(BackgroundAudio, "background"), it->second);
+    SetAndPlay(BackgroundAudio.Get(), it->second);
     return;
   }
   ClipPtr clip;
@@ -129,7 +120,7 @@ void SoundManager::Play(SoundType type, const std::string& soundName, int source
   }
   if (!clip) return;
   platform::AudioSource* source = type == SoundType::Background
-                                      ? Channel(BackgroundAudio, "background")
+                                      ? BackgroundAudio.Get()
                                       : EffectChannel(type, sourceIndex, true);
   SetAndPlay(source, clip);
 }
@@ -144,7 +135,7 @@ void SoundManager::Stop(SoundType type, int sourceIndex) {
       source = EffectChannel(type, sourceIndex, false);
       break;
     case SoundType::Background:
-      source = Channel(BackgroundAudio, "background");
+      source = BackgroundAudio.Get();
       break;
     case SoundType::Random:
       return;

@@ -59,10 +59,8 @@ class SoundManager : public Component {
 
  private:
   // Effect channel `index`, or the repeat channel for -1 when `allowRepeat`; null (logged)
-  // when there is no such channel.
+  // when the index is past the channels.
   platform::AudioSource* EffectChannel(SoundType type, int index, bool allowRepeat) const;
-  platform::AudioSource* Channel(const Handle<platform::AudioSource>& handle,
-                                 const char* what) const;
 
   std::map<SoundType, std::map<std::string, ClipPtr>> clips_;
   bool initialised_ = false;

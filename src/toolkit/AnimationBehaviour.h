@@ -16,6 +16,7 @@ namespace farm {
 class AnimationBehaviour : public Component {
  public:
   std::vector<ClipRef> Animations;
+  // Optional: the clip player; without it nothing plays.
   Handle<platform::ClipPlayer> _animation;
 
   void PlayFirst();

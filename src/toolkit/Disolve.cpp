@@ -7,19 +7,17 @@ namespace farm {
 FARM_REGISTER_COMPONENT(Disolve);
 
 void Disolve::Describe(Schema<Disolve>& s) {
-  s.Field("Sprites", &Disolve::Sprites)
-      .Field("Speed", &Disolve::Speed)
-      .Field("Invert", &Disolve::Invert)
-      .Field("IsInvertReset", &Disolve::IsInvertReset)
-      .Method("StartDisolve", &Disolve::StartDisolve)
-      .Method("ResetToDefault", &Disolve::ResetToDefault);
+  s.Field("Sprites", &Disolve::Sprites).Required();
+  s.Field("Speed", &Disolve::Speed);
+  s.Field("Invert", &Disolve::Invert);
+  s.Field("IsInvertReset", &Disolve::IsInvertReset);
+  s.Method("StartDisolve", &Disolve::StartDisolve);
+  s.Method("ResetToDefault", &Disolve::ResetToDefault);
 }
 
 void Disolve::Write(float alpha) {
   _currentValue = alpha;
-  for (auto& sprite : Sprites) {
-    if (platform::SpriteRenderer* renderer = sprite.Get()) renderer->SetAlpha(alpha);
-  }
+  for (auto& sprite : Sprites) sprite->SetAlpha(alpha);
 }
 
 void Disolve::StartDisolve() {

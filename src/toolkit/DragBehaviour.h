@@ -33,6 +33,7 @@ class DragBehaviour : public Component,
   bool IsReturnOnFail = false;
   bool IsSetParent = false;
   bool BlockDrag = false;
+  // Optional: the parent for IsSetParent (and for the hand's drop); empty is the scene's top.
   Handle<platform::Transform> Parent;
   Vector3 DragOffset{};
   Event<> OnBeginDragEvent;

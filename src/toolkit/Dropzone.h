@@ -11,6 +11,7 @@ class DragBehaviour;
 class Dropzone : public Component, public IDropHandler {
  public:
   int MaxDropCount = 0;  // 0: no limit
+  // Optional: the last accepted item, empty until a drop and after game code clears it.
   Handle<DragBehaviour> DragItem;
   bool UseLocalPosition = false;
   bool UseDropPosition = true;

@@ -17,6 +17,7 @@ class Move : public Component {
   bool IsBlockInput = true;
   int DestroyOnProgress = 0;
   Vector3 MovePosition{};
+  // Optional unless IsMoveByTransform: the destination marker (a move without it faults).
   Handle<platform::Transform> MoveTransformPositiom;
   float Precision = 1000;
   // The moved transform, taken when the object wakes.

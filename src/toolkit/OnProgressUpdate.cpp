@@ -8,20 +8,19 @@ FARM_REGISTER_COMPONENT(OnProgressUpdate);
 
 void OnProgressUpdate::Describe(Schema<OnProgressUpdate>& s) {
   using Self = OnProgressUpdate;
-  s.Field("SceneManager", &Self::SceneManager)
-      .Field("Stage", &Self::Stage)
-      .Field("Progress", &Self::Progress)
-      .Field("Delay", &Self::Delay)
-      .Field("InvokeEvent", &Self::InvokeEvent)
-      .Field("Vector", &Self::Vector)
-      .Field("Vector3Event", &Self::Vector3Event);
+  s.Field("SceneManager", &Self::SceneManager).Required();
+  s.Field("Stage", &Self::Stage);
+  s.Field("Progress", &Self::Progress);
+  s.Field("Delay", &Self::Delay);
+  s.Field("InvokeEvent", &Self::InvokeEvent);
+  s.Field("Vector", &Self::Vector);
+  s.Field("Vector3Event", &Self::Vector3Event);
 }
 
 void OnProgressUpdate::Awake() {
-  BaseSceneManager* manager = SceneManager.Get();
-  if (!manager) return;
-  if (!manager->UpdateProgressList.Contains(this)) manager->UpdateProgressList.Add(this);
-  if (!manager->StageChangeList.Contains(this)) manager->StageChangeList.Add(this);
+  BaseSceneManager& manager = *SceneManager;
+  if (!manager.UpdateProgressList.Contains(this)) manager.UpdateProgressList.Add(this);
+  if (!manager.StageChangeList.Contains(this)) manager.StageChangeList.Add(this);
 }
 
 void OnProgressUpdate::OnUpdateProgress(int currentStage, int progress) {

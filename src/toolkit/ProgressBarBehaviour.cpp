@@ -10,30 +10,26 @@ FARM_REGISTER_COMPONENT(ProgressBarBehaviour);
 
 void ProgressBarBehaviour::Describe(Schema<ProgressBarBehaviour>& s) {
   using Self = ProgressBarBehaviour;
-  s.Field("MaskTransform", &Self::MaskTransform)
-      .Field("AnimationCurveBehaviour", &Self::AnimationCurveBehaviour)
-      .Method("SetProgress", &Self::SetProgress)
-      .Method("Show", &Self::Show)
-      .Method("Hide", &Self::Hide)
-      .Method("ResetToDefault", &Self::ResetToDefault);
+  s.Field("MaskTransform", &Self::MaskTransform).Required();
+  s.Field("AnimationCurveBehaviour", &Self::AnimationCurveBehaviour).Required();
+  s.Method("SetProgress", &Self::SetProgress);
+  s.Method("Show", &Self::Show);
+  s.Method("Hide", &Self::Hide);
+  s.Method("ResetToDefault", &Self::ResetToDefault);
 }
 
 void ProgressBarBehaviour::SetProgress(float progress) {
-  platform::Transform* mask = MaskTransform.Get();
-  if (!mask) return;
-  Vector3 scale = mask->LocalScale();
+  Vector3 scale = MaskTransform->LocalScale();
   scale.x = std::clamp(progress, 0.0f, 1.0f);
-  mask->SetLocalScale(scale);
+  MaskTransform->SetLocalScale(scale);
 }
 
 void ProgressBarBehaviour::Show() {
   Owner().SetActive(true);
-  if (farm::AnimationCurveBehaviour* slide = AnimationCurveBehaviour.Get()) slide->StartAnimate();
+  AnimationCurveBehaviour->StartAnimate();
 }
 
-void ProgressBarBehaviour::Hide() {
-  if (farm::AnimationCurveBehaviour* slide = AnimationCurveBehaviour.Get()) slide->Revert();
-}
+void ProgressBarBehaviour::Hide() { AnimationCurveBehaviour->Revert(); }
 
 void ProgressBarBehaviour::ResetToDefault() {
   SetProgress(0);

@@ -53,17 +53,17 @@ T& Required(const Handle<T>& h, const char* field) {
 }  // namespace
 
 void Shovel::Describe(Schema<Shovel>& s) {
-  s.Field("Dropzones", &Shovel::Dropzones)
-      .Field("EarthHint", &Shovel::EarthHint)
-      .Field("MoveScript", &Shovel::MoveScript)
-      .Field("Animator", &Shovel::Animator)
-      .Field("Collider2D", &Shovel::Collider2D)
-      .Field("DragBehaviour", &Shovel::DragBehaviour)
-      .Field("EndMoveScript", &Shovel::EndMoveScript)
-      .Field("OnDigDone", &Shovel::OnDigDone)
-      .Field("OnDigDoneWithObject", &Shovel::OnDigDoneWithObject)
-      .Method("Drag", static_cast<void (Shovel::*)(bool)>(&Shovel::Drag))
-      .Method("End", &Shovel::End);
+  s.Field("Dropzones", &Shovel::Dropzones);
+  s.Field("EarthHint", &Shovel::EarthHint).Required();
+  s.Field("MoveScript", &Shovel::MoveScript).Required();
+  s.Field("Animator", &Shovel::Animator).Required();
+  s.Field("Collider2D", &Shovel::Collider2D).Required();
+  s.Field("DragBehaviour", &Shovel::DragBehaviour).Required();
+  s.Field("EndMoveScript", &Shovel::EndMoveScript).Required();
+  s.Field("OnDigDone", &Shovel::OnDigDone);
+  s.Field("OnDigDoneWithObject", &Shovel::OnDigDoneWithObject);
+  s.Method("Drag", static_cast<void (Shovel::*)(bool)>(&Shovel::Drag));
+  s.Method("End", &Shovel::End);
 }
 
 platform::Animator& Shovel::Anim() { return Required(Animator, "Animator"); }
@@ -97,9 +97,7 @@ void Shovel::OnEnable() {
 
 void Shovel::Drag(bool isDrag) {
   _isDrag = isDrag;
-  for (auto& hint : EarthHint) {
-    if (GameObject* g = hint.Get()) g->SetActive(isDrag && _isDirt);
-  }
+  for (auto& hint : EarthHint) hint->SetActive(isDrag && _isDirt);
 }
 
 void Shovel::OnTriggerEnter2D(platform::Collider2D& other) {

@@ -9,7 +9,8 @@ struct ShovelDropzone {
   Vector3 Position{};
 
   static void Describe(Schema<ShovelDropzone>& s) {
-    s.Field("Dropzone", &ShovelDropzone::Dropzone).Field("Position", &ShovelDropzone::Position);
+    s.Field("Dropzone", &ShovelDropzone::Dropzone).Required();
+    s.Field("Position", &ShovelDropzone::Position);
   }
 };
 

@@ -22,12 +22,11 @@
 #include "platform/sdk/analytics/EventsSdk.h"
 #include "shell/GameManager.h"
 #include "shell/GeneralSettings.h"
-#include "support/LogRecorder.h"
+#include "support/EngineFixture.h"
 #include "toolkit/AnimationCurveBehaviour.h"
 
 namespace farm::testing {
 
-using LogLines = platform::testsupport::LogRecorder;
 using platform::BannerAdSdkView;
 using platform::BannerAdSize;
 using platform::ImpressionData;
@@ -248,42 +247,20 @@ constexpr const char* kHigh = "ca-app-pub-0000000000000000/3";
 
 // A live scene with the game manager, the analytics controller (with a recording sink) and the
 // fake SDKs installed; the ad settings name three banner units and an app key.
-class AdsTest : public ::testing::Test {
+class AdsTest : public EngineFixture {
  protected:
   AdsTest() {
-    platform::MainThread::MarkMainThread();
-    Time::Reset();
-    GeneralSettings::ResetForTests();
-    InitializationCheck::ResetForTests();
-    AdsPlugin::currentTimerInter = 0;
-    AdsPlugin::showInter = true;
-    platform::Network::SetOffline(false);
     LoadSettings();
     platform::BannerAdsSdk::SetInstance(&banners);
     platform::MediationAdsSdk::SetInstance(&mediation);
     platform::EventsSdk::SetInstance(&events);
-    scene_ = std::make_unique<Scene>();
-    scene_->Go();
+    GoLive();
     Make("GameManager")->AddComponent<GameManager>();
     GameObject* a = Make("Analytics", nullptr, false);
     auto* controller = a->AddComponent<AnalyticsController>();
     sink = a->AddComponent<RecordingSink>();
     controller->analyticsEvents.push_back(Handle<AnalyticsEvents>(sink));
     a->SetActive(true);
-  }
-  ~AdsTest() override {
-    scene_.reset();
-    platform::MainThread::RunQueued();
-    platform::BannerAdsSdk::SetInstance(nullptr);
-    platform::MediationAdsSdk::SetInstance(nullptr);
-    platform::EventsSdk::SetInstance(nullptr);
-    platform::Settings::Instance().Clear();
-    platform::Network::SetOffline(false);
-    InitializationCheck::ResetForTests();
-    GeneralSettings::ResetForTests();
-    AdsPlugin::currentTimerInter = 0;
-    AdsPlugin::showInter = true;
-    Time::Reset();
   }
 
   // The ads settings (an app key, three banner units) and any other settings files.
@@ -297,24 +274,6 @@ class AdsTest : public ::testing::Test {
     EXPECT_TRUE(platform::Settings::Instance().LoadFromTexts(more, &error)) << error;
   }
 
-  GameObject* Make(const std::string& name, GameObject* parent = nullptr, bool active = true) {
-    auto g = std::make_unique<GameObject>(name);
-    g->SetActive(active);
-    return scene_->Adopt(std::move(g), parent);
-  }
-
-  void Frame(double dt = 1.0 / 60.0) {
-    Time::BeginFrame(dt);
-    scene_->RunFrame();
-  }
-  void Frames(int n, double dt = 1.0 / 60.0) {
-    for (int i = 0; i < n; ++i) Frame(dt);
-  }
-  // Frames of `dt` until `seconds` of real time have passed since the call.
-  void RunFor(double seconds, double dt = 1.0 / 60.0) {
-    double end = Time::RealtimeSinceStartup() + seconds - 1e-9;
-    while (Time::RealtimeSinceStartup() < end) Frame(dt);
-  }
 
   // The facade with its two notice parts (scale curves of 0.25 s and 0.4 s, hidden at rest).
   AdsPlugin* MakePlugin() {
@@ -352,7 +311,6 @@ class AdsTest : public ::testing::Test {
   FakeEventsSdk events;
   RecordingSink* sink = nullptr;
   AdsPlugin* plugin = nullptr;
-  std::unique_ptr<Scene> scene_;
 };
 
 }  // namespace farm::testing

@@ -13,14 +13,14 @@
 #include "analytics/TenjinAnalytics.h"
 #include "platform/sdk/ads/TestAdNetwork.h"
 #include "platform/store/PrefStore.h"
-#include "platform/store/ScratchDir.h"
+#include "support/ScratchFolder.h"
 #include "shell/Save.h"
 
 namespace farm {
 namespace {
 
 using testing::AdsTest;
-using testing::LogLines;
+using testing::LogRecorder;
 
 class AdsPluginTest : public AdsTest {};
 
@@ -156,7 +156,7 @@ TEST_F(AdsPluginTest, TheFirstLevelCanComeBeforeAnyInterstitial) {
     MakeReadyPlugin();
     mediation.InterstitialReady = true;
     mediation.InterstitialShows = 0;
-    LogLines log;
+    LogRecorder log;
     plugin->ShowInterstitialAd();  // Play, before any level
     EXPECT_EQ(mediation.InterstitialShows, c.showsBeforeTheLevel ? 1 : 0);
     EXPECT_EQ(log.Has("No interstitial before the first level is done"), !c.showsBeforeTheLevel);
@@ -179,10 +179,10 @@ TEST_F(AdsPluginTest, CoolDownCountsGameTime) {
   EXPECT_FALSE(AdsPlugin::showInter);
   // A full-screen ad stops game time: the count stands still.
   Time::SetPaused(true);
-  RunFor(40);
+  RunForRealTime(40);
   Time::SetPaused(false);
   EXPECT_FALSE(AdsPlugin::showInter);
-  RunFor(30.1);
+  RunForRealTime(30.1);
   EXPECT_TRUE(AdsPlugin::showInter);
   EXPECT_FLOAT_EQ(AdsPlugin::currentTimerInter, 0);
 }
@@ -195,17 +195,17 @@ TEST_F(AdsPluginTest, StartingOfflineShowsTheNoticeUntilOnline) {
   Frame();
   EXPECT_TRUE(GeneralSettings::IsBlockInput);
   EXPECT_FALSE(plugin->isInternet);
-  RunFor(1);
+  RunForRealTime(1);
   EXPECT_FLOAT_EQ(NoticeScale(), 1);
   EXPECT_TRUE(GeneralSettings::IsBlockInput);
-  RunFor(10);
+  RunForRealTime(10);
   EXPECT_TRUE(GeneralSettings::IsBlockInput);
 
   platform::Network::SetOffline(false);
   Frame();
   EXPECT_FALSE(GeneralSettings::IsBlockInput);
   EXPECT_TRUE(plugin->isInternet);
-  RunFor(1);
+  RunForRealTime(1);
   EXPECT_FLOAT_EQ(NoticeScale(), 0);
   EXPECT_FALSE(GeneralSettings::IsBlockInput);
 }
@@ -219,20 +219,20 @@ class AdsOfflineRequestTest : public AdsTest, public ::testing::WithParamInterfa
 
 TEST_P(AdsOfflineRequestTest, ARequestWhileOfflineShowsTheNoticeAndBlocks) {
   MakeReadyPlugin();
-  RunFor(1);
+  RunForRealTime(1);
   EXPECT_FLOAT_EQ(NoticeScale(), 0);
   platform::Network::SetOffline(true);
   Frames(5);
   EXPECT_FALSE(GeneralSettings::IsBlockInput) << "nothing checks until a request";
   GetParam().request(*plugin);
   EXPECT_TRUE(GeneralSettings::IsBlockInput);
-  RunFor(1);
+  RunForRealTime(1);
   EXPECT_FLOAT_EQ(NoticeScale(), 1);
   EXPECT_TRUE(GeneralSettings::IsBlockInput);
   platform::Network::SetOffline(false);
   Frame();
   EXPECT_FALSE(GeneralSettings::IsBlockInput);
-  RunFor(1);
+  RunForRealTime(1);
   EXPECT_FLOAT_EQ(NoticeScale(), 0);
 }
 
@@ -244,13 +244,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AdsPluginTest, ReturningConnectionKeepsASequencesBlock) {
   MakeReadyPlugin();
-  RunFor(1);
+  RunForRealTime(1);
   GameManager::BlockInput();  // a running sequence
   platform::Network::SetOffline(true);
   plugin->ShowInterstitialAd();
-  RunFor(1);  // the notice is in
+  RunForRealTime(1);  // the notice is in
   platform::Network::SetOffline(false);
-  RunFor(1);  // and out again
+  RunForRealTime(1);  // and out again
   EXPECT_FLOAT_EQ(NoticeScale(), 0);
   EXPECT_TRUE(GeneralSettings::IsBlockInput);
   EXPECT_TRUE(GameManager::IsBlockInput());
@@ -262,11 +262,11 @@ TEST_F(AdsPluginTest, ASequenceThatBlocksWhileOfflineKeepsItsBlock) {
   MakeReadyPlugin();
   platform::Network::SetOffline(true);
   plugin->ShowRewardedAd([] {});
-  RunFor(0.1);
+  RunForRealTime(0.1);
   GameManager::BlockInput();
-  RunFor(1);
+  RunForRealTime(1);
   platform::Network::SetOffline(false);
-  RunFor(1);
+  RunForRealTime(1);
   EXPECT_TRUE(GeneralSettings::IsBlockInput);
 }
 
@@ -288,7 +288,7 @@ TEST_F(AdsPluginTest, ASequenceEndingWhileOfflineDoesNotOpenInput) {
 TEST_F(AdsPluginTest, TheNoticeAnimationsDoNotReleaseBlocks) {
   MakePlugin();  // its first frame reverts the notice
   GameManager::BlockInput();
-  RunFor(1);
+  RunForRealTime(1);
   EXPECT_TRUE(GeneralSettings::IsBlockInput);
 }
 
@@ -308,7 +308,7 @@ TEST_F(AdsPluginTest, AFailedProviderIsMadeAgainWhenTheConnectionReturns) {
 
 TEST_F(AdsPluginTest, NoVideoMeansNoPay) {
   MakeReadyPlugin();
-  LogLines log;
+  LogRecorder log;
   int paid = 0;
   plugin->ShowRewardedAd([&] { ++paid; });
   mediation.Reward();
@@ -341,7 +341,7 @@ TEST_F(AdsPluginTest, ARewardFromAnotherThreadIsPaidOnTheMainThread) {
 // written when it shows, the attribution connects again when it closes, and a reward from the
 // network's worker thread is paid once the game runs again.
 TEST_F(AdsPluginTest, AFullScreenAdPausesAndResumesTheApp) {
-  platform::testing::ScratchDir data;
+  platform::testing::ScratchFolder data;
   ASSERT_TRUE(platform::PrefStore::Instance().Open(data.Path()));
   LoadSettings(
       {{"analytics", R"({"attribution": {"apiKey": "TESTKEY0123456789ABCDEFGHIJKLMNO"}})"}});
@@ -358,17 +358,17 @@ TEST_F(AdsPluginTest, AFullScreenAdPausesAndResumesTheApp) {
   auto* tenjin = attribution->AddComponent<TenjinAnalytics>();
   tenjin->Initialize();
   MakePlugin();
-  RunFor(0.5);
+  RunForRealTime(0.5);
   ASSERT_TRUE(plugin->RewardedAdIsReady());
 
   auto& prefs = platform::PrefStore::Instance();
   prefs.DeleteKey(Save::SAVE_KEY);
-  LogLines log;
+  LogRecorder log;
   int paid = 0;
   plugin->ShowRewardedAd([&paid] { ++paid; });
   EXPECT_TRUE(prefs.HasKey(Save::SAVE_KEY)) << "the save is written on the pause";
   EXPECT_FALSE(log.Has("Attribution connect"));
-  RunFor(1.2);
+  RunForRealTime(1.2);
   EXPECT_TRUE(log.Has("TestAds: reward earned"));
   EXPECT_EQ(paid, 0) << "paid while the ad covers the game";
   network.CloseFullScreen();

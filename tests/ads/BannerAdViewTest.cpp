@@ -9,7 +9,7 @@ namespace farm {
 namespace {
 
 using testing::AdsTest;
-using testing::LogLines;
+using testing::LogRecorder;
 using Status = BannerAdView::BannerStatus;
 
 class BannerAdViewTest : public AdsTest {
@@ -33,7 +33,7 @@ TEST_F(BannerAdViewTest, ConstructionStartsALoadAtTheBottomWithTheAdaptiveSize) 
 
 TEST_F(BannerAdViewTest, SdkEventsBecomeStatusesAndLogLines) {
   auto view = MakeView();
-  LogLines log;
+  LogRecorder log;
   banners.View("unit-1")->Load();
   EXPECT_EQ(seen, (std::vector<Status>{Status::Loading, Status::Hide, Status::Loaded}));
   EXPECT_FALSE(banners.View("unit-1")->Shown) << "a loaded banner waits hidden";
@@ -49,7 +49,7 @@ TEST_F(BannerAdViewTest, SdkEventsBecomeStatusesAndLogLines) {
 TEST_F(BannerAdViewTest, ShowTwiceLogsOnceAndHideAlwaysHides) {
   auto view = MakeView();
   banners.View("unit-1")->Load();
-  LogLines log;
+  LogRecorder log;
   view->Show();
   view->Show();
   EXPECT_EQ(log.Find("Show Banner unit-1").size(), 1u);
@@ -90,21 +90,21 @@ struct TimerCase {
 class RetryTimerTest : public AdsTest, public ::testing::WithParamInterface<TimerCase> {};
 
 TEST_P(RetryTimerTest, FiresOnceAfterItsRealTimeAndRemovesItself) {
-  LogLines log;
+  LogRecorder log;
   int fired = 0;
   RecreateTimer* timer = GetParam().start([&] { ++fired; });
   ASSERT_NE(timer, nullptr);
   EXPECT_TRUE(log.Has("Start Timer"));
   Handle<GameObject> object(timer->GetGameObject());
   Time::SetTimeScale(0);  // unscaled time counts
-  RunFor(GetParam().seconds - 0.1);
+  RunForRealTime(GetParam().seconds - 0.1);
   EXPECT_EQ(fired, 0);
-  RunFor(0.2);
+  RunForRealTime(0.2);
   EXPECT_EQ(fired, 1);
   EXPECT_TRUE(log.Has("Timer End retry"));
   Frame();
   EXPECT_FALSE(object) << "destroyed after firing";
-  RunFor(GetParam().seconds + 1);
+  RunForRealTime(GetParam().seconds + 1);
   EXPECT_EQ(fired, 1);
 }
 

@@ -12,7 +12,7 @@ using testing::AdsTest;
 using testing::kHigh;
 using testing::kLow;
 using testing::kMedium;
-using testing::LogLines;
+using testing::LogRecorder;
 using Status = BannerAdView::BannerStatus;
 
 class ISAdsProviderTest : public AdsTest {
@@ -171,15 +171,15 @@ TEST_F(ISAdsProviderTest, ShowPicksTheBestLoadedBannerWhenNoneIsInUse) {
 
 TEST_F(ISAdsProviderTest, AFailedBannerTriesAgainAfterFortySecondsOfRealTime) {
   MakeReadyPlugin();
-  LogLines log;
+  LogRecorder log;
   banners.View(kHigh)->Fail("No fill");
   EXPECT_EQ(View(2).Status, Status::Loading);
   EXPECT_TRUE(log.Has("BannerAdView id: " + std::string(kHigh) + " failed to load. Code: No fill"));
   ASSERT_EQ(scene_->FindObjectsOfType<RecreateTimer>().size(), 1u);
   Time::SetTimeScale(0);  // the timer counts real time
-  RunFor(39.9);
+  RunForRealTime(39.9);
   EXPECT_EQ(banners.CreatedCount(kHigh), 1);
-  RunFor(0.2);
+  RunForRealTime(0.2);
   EXPECT_EQ(banners.CreatedCount(kHigh), 2);
   EXPECT_EQ(banners.View(kHigh)->LoadRequests, 1);
   EXPECT_TRUE(log.Has("Timer End BannerAdView.Recreate " + std::string(kHigh)));
@@ -187,7 +187,7 @@ TEST_F(ISAdsProviderTest, AFailedBannerTriesAgainAfterFortySecondsOfRealTime) {
   EXPECT_TRUE(scene_->FindObjectsOfType<RecreateTimer>().empty());
   // It fails again: another retry.
   banners.View(kHigh)->Fail();
-  RunFor(40.1);
+  RunForRealTime(40.1);
   EXPECT_EQ(banners.CreatedCount(kHigh), 3);
 }
 
@@ -205,7 +205,7 @@ TEST_F(ISAdsProviderTest, NoBannerUnitsIsLoggedAndLeavesNoBanners) {
   platform::Settings::Instance().Clear();
   ASSERT_TRUE(
       platform::Settings::Instance().LoadFromTexts({{"ads", R"({"appKey": "0a1b2c3d4"})"}}));
-  LogLines log;
+  LogRecorder log;
   MakeReadyPlugin();
   EXPECT_TRUE(log.Has("Banner ids array is empty.", platform::LogLevel::Error));
   EXPECT_FALSE(Provider().bannerAdViews.has_value());
@@ -241,13 +241,13 @@ TEST_F(ISAdsProviderTest, FirstInterstitialIsAskedForOneFrameAfterTheSdkIsReady)
 TEST_F(ISAdsProviderTest, AFailedInterstitialLoadIsRetriedAfterTwentySeconds) {
   MakeReadyPlugin();
   ASSERT_EQ(mediation.InterstitialLoads, 1);
-  LogLines log;
+  LogRecorder log;
   mediation.FailLoad(509, "No ads to show");
   EXPECT_TRUE(log.Has("code: 509, description : No ads to show", platform::LogLevel::Warning));
   ASSERT_EQ(scene_->FindObjectsOfType<RecreateTimerIS>().size(), 1u);
-  RunFor(19.9);
+  RunForRealTime(19.9);
   EXPECT_EQ(mediation.InterstitialLoads, 1);
-  RunFor(0.2);
+  RunForRealTime(0.2);
   EXPECT_EQ(mediation.InterstitialLoads, 2);
   EXPECT_EQ(sink->Count("load_inter"), 2);
   Frame();
@@ -266,7 +266,7 @@ TEST_F(ISAdsProviderTest, AClosedInterstitialLoadsTheNextAtOnce) {
 
 TEST_F(ISAdsProviderTest, AnInterstitialThatIsNotReadyIsLogged) {
   MakeReadyPlugin();
-  LogLines log;
+  LogRecorder log;
   plugin->ShowInterstitialAd();
   EXPECT_TRUE(log.Has("ShowInter"));
   EXPECT_TRUE(log.Has("Inter not ready"));

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "AnalyticsFixture.h"
+#include "hub/FarmManager.h"
+#include "hub/ShopManager.h"
 #include "platform/anim/Animator.h"
 #include "shell/Character.h"
 #include "shell/Save.h"
@@ -14,7 +16,7 @@ namespace farm {
 namespace {
 
 using testing::AnalyticsTest;
-using testing::LogLines;
+using testing::LogRecorder;
 using testing::TextParameters;
 
 // A sink that writes "<name>:<event>" to a shared list.
@@ -278,6 +280,10 @@ TEST_F(LevelEndTest, TheSceneHoldersCurrentMiniGameNamesTheContent) {
   AnalyticsController* controller = MakeController();
   GameObject* holderObject = Make("SceneHolder", nullptr, false);
   SceneHolder* holder = holderObject->AddComponent<SceneHolder>();
+  // What the holder wakes with: the balance's farm and a closed shop.
+  holder->FarmManager = Make("Farm")->AddComponent<FarmManager>();
+  holder->ShopManager = Make("Shop")->AddComponent<ShopManager>();
+  holder->ShopManager->Parent = &Make("ShopParent", nullptr, false)->GetTransform();
   holderObject->SetActive(true);
   ASSERT_EQ(SceneHolder::Instance(), holder);
 
@@ -315,7 +321,7 @@ TEST_F(LevelEndTest, TheSceneHoldersCurrentMiniGameNamesTheContent) {
 
 TEST_F(LevelEndTest, WithoutACurrentMiniGameNothingIsSent) {
   AnalyticsController* controller = MakeController();
-  LogLines log;
+  LogRecorder log;
   events_.Clear();
   controller->LogEventSelectContent();
   EXPECT_TRUE(events_.Names().empty());

@@ -139,13 +139,6 @@ class AnalyticsTest : public ShellTest {
     AttributionSdk::SetInstance(&attribution_);
     GoLive();
   }
-  ~AnalyticsTest() override {
-    EventsSdk::SetInstance(nullptr);
-    AttributionSdk::SetInstance(nullptr);
-    PrefStore::Instance().DeleteAll();
-    Settings::Instance().Clear();
-  }
-
   static void LoadSettings(const std::string& analytics,
                            std::vector<std::pair<std::string, std::string>> more = {}) {
     more.insert(more.begin(), {"analytics", analytics});
@@ -167,7 +160,7 @@ class AnalyticsTest : public ShellTest {
     return controller;
   }
 
-  TempFolder data_;
+  ScratchFolder data_;
   FakeEventsSdk events_;
   FakeAttributionSdk attribution_;
   FirebaseController* eventsSink_ = nullptr;

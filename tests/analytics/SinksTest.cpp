@@ -7,7 +7,7 @@ namespace {
 
 using testing::AnalyticsTest;
 using testing::kAttributionKey;
-using testing::LogLines;
+using testing::LogRecorder;
 using testing::TextParameters;
 
 // --- events sink ---
@@ -59,7 +59,7 @@ TEST_F(AnalyticsTest, AFailedCheckIsLoggedAndLeavesTheSinkOff) {
   for (auto status : {DependencyStatus::UnavailableMissing, DependencyStatus::UnavailableOther}) {
     std::string name = DependencyStatusName(status);
     SCOPED_TRACE(name);
-    LogLines log;
+    LogRecorder log;
     AnalyticsController* controller = MakeController(false, name);
     events_.Complete(status);
     EXPECT_FALSE(eventsSink_->Ready());
@@ -96,7 +96,7 @@ TEST_F(AnalyticsTest, EventsSinkSendsValuesAsText) {
       {"empty string", std::string(), ""},
   };
   AnalyticsController* controller = MakeController();
-  LogLines log;
+  LogRecorder log;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     events_.Clear();
@@ -148,7 +148,7 @@ TEST_F(AnalyticsTest, EveryAttributionConnectIsToldTheAudienceFirst) {
 TEST_F(AnalyticsTest, ASettingStopsEveryAttributionConnect) {
   LoadSettings(std::string(R"({"attribution": {"apiKey": ")") + kAttributionKey +
                R"(", "connect": false}})");
-  LogLines log;
+  LogRecorder log;
   MakeController();
   scene().SendApplicationPause(true);
   scene().SendApplicationPause(false);
@@ -168,7 +168,7 @@ TEST_F(AnalyticsTest, AttributionTakesNoEvents) {
 
 TEST_F(AnalyticsTest, AttributionWithoutAKeyWarnsOnceAndDoesNotConnect) {
   LoadSettings(R"({"attribution": {"apiKey": ""}})");
-  LogLines log;
+  LogRecorder log;
   MakeController();
   scene().SendApplicationPause(true);
   scene().SendApplicationPause(false);

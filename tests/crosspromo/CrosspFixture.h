@@ -26,35 +26,20 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/store/DataFolder.h"
-#include "platform/store/ScratchDir.h"
-#include "support/LogRecorder.h"
+#include "support/EngineFixture.h"
+#include "support/FarmBinary.h"
 
 extern char** environ;
 
 namespace farm::testing {
 
 using namespace std::chrono_literals;
-using platform::testing::ScratchDir;
-using platform::testsupport::LogRecorder;
-
-// A guard against a hung test, not a measurement.
-constexpr auto kGuard = 30s;
-
-// The build folder: where the farm binary, crossp-server and sample-ads/ are.
-inline std::string BuildDir() {
-  if (const char* bin = std::getenv("FARM_BINARY")) {
-    return std::filesystem::path(bin).parent_path().string();
-  }
-  std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : self.parent_path().parent_path().string();
-}
 
 // The stand-in cross-promotion server (tools/crossp-server) on a free loopback port, stopped
 // when the object goes. Each request it answers is a JSON line of its log.
 class StandInServer {
  public:
-  explicit StandInServer(const ScratchDir& dir) : dir_(dir) {}
+  explicit StandInServer(const ScratchFolder& dir) : dir_(dir) {}
   ~StandInServer() { Stop(); }
   StandInServer(const StandInServer&) = delete;
   StandInServer& operator=(const StandInServer&) = delete;
@@ -152,7 +137,7 @@ class StandInServer {
   }
 
  private:
-  const ScratchDir& dir_;
+  const ScratchFolder& dir_;
   pid_t pid_ = 0;
   int port_ = 0;
   int runs_ = 0;
@@ -177,29 +162,15 @@ inline std::string ReadBytes(const std::string& path) {
 
 // A live scene with a data folder of its own, the engine's HTTP settings, links going to a hook
 // and every log line recorded.
-class CrosspTest : public ::testing::Test {
+class CrosspTest : public EngineFixture {
  protected:
-  static constexpr double Step = 1.0 / 60.0;
-
   CrosspTest() : server(dir) {
-    Time::Reset();
     Random::Seed(5);
-    Network::SetOffline(false);
     std::filesystem::create_directories(dir / "data");
     EXPECT_TRUE(DataFolder::Set(dir / "data"));
     LoadSettings();
-    Url::SetHeadless(false);
     Url::SetOpenHook([this](const std::string& url) { opened.push_back(url); });
-    scene_ = std::make_unique<Scene>();
-    scene_->Go();
-  }
-  ~CrosspTest() override {
-    scene_.reset();
-    MainThread::RunQueued();
-    Url::SetOpenHook(nullptr);
-    Network::SetOffline(false);
-    platform::Settings::Instance().Clear();
-    Time::Reset();
+    GoLive();
   }
 
   // The engine's HTTP settings (a short time-out where a test stalls) and the crossp keys.
@@ -216,8 +187,6 @@ class CrosspTest : public ::testing::Test {
         << error;
   }
 
-  Scene& scene() { return *scene_; }
-
   // A client for `project` on the stand-in server, started at once.
   Crossp* MakeClient(const std::string& project = "farm-sample", GameObject* parent = nullptr) {
     return MakeClientFor(server.Url(), project, parent);
@@ -232,28 +201,12 @@ class CrosspTest : public ::testing::Test {
     return client;
   }
 
-  void Frame(double dt = Step) {
-    Time::BeginFrame(dt);
-    scene_->RunFrame();
-  }
-  // Frames (with a short sleep, as requests run on another thread) until `done`; false when
-  // the guard ran out.
-  template <typename F>
-  bool FramesUntil(F done) {
-    auto until = std::chrono::steady_clock::now() + kGuard;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      Frame();
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
-  }
   bool Started(const Crossp* client) {
-    return FramesUntil([client] { return client->GetState() != Crossp::State::Initializing; });
+    return WaitUntil([client] { return client->GetState() != Crossp::State::Initializing; });
   }
   // Frames until every request in flight has finished and its routine has gone on.
   bool Settle() {
-    bool done = FramesUntil([] { return !RoutineScheduler::Instance().HasExternalWaits(); });
+    bool done = WaitUntil([] { return !RoutineScheduler::Instance().HasExternalWaits(); });
     Frame();
     Frame();
     return done;
@@ -261,11 +214,10 @@ class CrosspTest : public ::testing::Test {
 
   std::vector<std::string> Errors() const { return log.At(LogLevel::Error); }
 
-  ScratchDir dir;
+  ScratchFolder dir;
   StandInServer server;
   LogRecorder log;
   std::vector<std::string> opened;
-  std::unique_ptr<Scene> scene_;
 };
 
 }  // namespace farm::testing

@@ -31,6 +31,10 @@ class FarmTest : public HubTest {
     shopCoins = MakeText("ShopCoins");
     farm->MainSceneCoinsText = hubCoins;
     farm->CurrentCoinsText = shopCoins;
+    // A shop that stays closed: choosing a decoration closes it.
+    auto* shop = Make("Shop")->AddComponent<ShopManager>();
+    shop->Parent = &Make("ShopParent", nullptr, false)->GetTransform();
+    farm->ShopManager = shop;
     return farm;
   }
   void Wake() {
@@ -88,7 +92,7 @@ TEST_F(FarmTest, UpdateCoinsStoresAndShowsTheBalanceOnEveryCounterThatIsSet) {
   MakeFarm();
   farm->CurrentCoinsText.Reset();  // a counter may be empty
   Wake();
-  testing::LogLines log;
+  testing::LogRecorder log;
   farm->CurrentCoins = 37;
   farm->UpdateCoins();
   EXPECT_EQ(Pref("Coins"), 37);

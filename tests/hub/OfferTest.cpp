@@ -17,6 +17,26 @@ class OfferTest : public HubTest {
     offer->X2CoinsScreenBackground = dim;
     offer->X2CoinScreen = MakePanel("Panel", root, {0, 0, 0}, {0, 2, 0});
     offer->coinX2 = MakeText("Reward");
+    // The scene holder whose coin sequence the closing starts, with one mini-game.
+    farm = Make("FarmManager")->AddComponent<FarmManager>();
+    ShopManager* shop = MakeClosedShop("Shop");
+    shop->farmManager = farm;
+    auto* notes = Make("Notifications")->AddComponent<ShopNotifications>();
+    notes->farmManager = farm;
+    notes->mainSceneShopNotificationIcon = Make("NotificationIcon", nullptr, false);
+    shop->shopNotifications = notes;
+    GameObject* g = Make("SceneHolder", nullptr, false);
+    holder = g->AddComponent<SceneHolder>();
+    holder->FarmManager = farm;
+    holder->ShopManager = shop;
+    holder->X2CoinsScreen = offer;
+    SceneHolderItem entry;
+    entry.scene = Make("CarrotGame", nullptr, false);
+    entry.character = MakeCharacter("Hero", false);
+    holder->Scenes.push_back(entry);
+    WireSceneHolder(holder);
+    g->SetActive(true);
+    offer->sceneHolder = holder;
   }
   void OpenAndWait(int reward) {
     offer->OpenX2CoinsScreen(reward);
@@ -25,6 +45,8 @@ class OfferTest : public HubTest {
 
   X2CoinsScreen* offer = nullptr;
   Disolve* dim = nullptr;
+  FarmManager* farm = nullptr;
+  SceneHolder* holder = nullptr;
 };
 
 TEST_F(OfferTest, OpeningShowsTheRewardAndBlocksForASecond) {
@@ -115,7 +137,10 @@ TEST_F(OfferTest, ClosingTakesThePanelOutAndKeepsInputBlocked) {
   RunFor(0.1);
   EXPECT_FALSE(dim->Owner().ActiveSelf());
   EXPECT_EQ(offer->X2CoinScreen->GetTransform().Position(), (Vector3{0, 2, 0}));
-  EXPECT_FALSE(Blocked()) << "without a scene holder there is no sequence to release it";
+  EXPECT_TRUE(Blocked()) << "the coin sequence holds it on";
+  RunFor(9);
+  EXPECT_FALSE(Blocked()) << "until the coin sequence ends";
+  EXPECT_FALSE(holder->blockSceneChange);
 }
 
 }  // namespace

@@ -54,11 +54,11 @@ class PurchaseTest : public ShopTest {
       SceneHolderItem entry;
       entry.type = type;
       entry.scene = Make(ShopItemName(type) + "Game", nullptr, false);
-      GameObject* who = Make(ShopItemName(type) + "Character");
-      entry.character = who->AddComponent<Character>();
+      entry.character = MakeCharacter(ShopItemName(type) + "Character");
       holder->Scenes.push_back(entry);
     }
     shop->SceneHolder = holder;
+    WireSceneHolder(holder);
     g->SetActive(true);
     SceneHolderItem apple = holder->Scenes[1];
     holder->SetCurrentScene(apple);
@@ -128,13 +128,14 @@ TEST_F(PurchaseTest, ProduceOpensItsMiniGameAndCostsItsPriceEveryTime) {
   shop->BuyItem(carrot);
   EXPECT_EQ(Coins(), 85);
   EXPECT_TRUE(holder->blockSceneChange);
-  EXPECT_TRUE(holder->Scenes[0].Scene()->ActiveSelf()) << "no fade here: it opens at once";
   EXPECT_EQ(holder->CurrentScene().Type(), ShopItemType::Carrot);
+  RunFor(1.3);
+  EXPECT_TRUE(holder->Scenes[0].Scene()->ActiveSelf()) << "behind the fade";
   EXPECT_FALSE(carrot->IsBought);
 
+  RunFor(1.3);
   holder->blockSceneChange = false;
   GameManager::UnblockInput();
-  RunFor(1.2);
   OpenShop(2);
   shop->BuyItem(carrot);
   EXPECT_EQ(Coins(), 70) << "produce is never kept";
@@ -144,7 +145,6 @@ struct NoGameCase {
   const char* name;
   bool sceneChangeBlocked;
   bool hay;  // produce without a mini-game
-  bool noSceneHolder;
 };
 
 class ProduceWithoutGameTest : public PurchaseTest,
@@ -152,31 +152,22 @@ class ProduceWithoutGameTest : public PurchaseTest,
 
 TEST_P(ProduceWithoutGameTest, CostsNothingAndLeavesTheChosenMiniGameAlone) {
   const NoGameCase& c = GetParam();
-  if (c.noSceneHolder) {
-    farm->CurrentCoins = 100;
-    OpenShop(2);
-  } else {
-    MakeSceneHolder();
-    holder->blockSceneChange = c.sceneChangeBlocked;
-  }
+  MakeSceneHolder();
+  holder->blockSceneChange = c.sceneChangeBlocked;
   shop->BuyItem(c.hay ? hay : carrot);
   EXPECT_EQ(Coins(), 100);
   EXPECT_EQ(Pref("Coins"), 100);
   EXPECT_NE(OnUi4(), "WhenBuyCouns_MainSound");
-  if (holder) {
-    EXPECT_EQ(holder->CurrentScene().Type(), ShopItemType::Apple);
-  }
+  EXPECT_EQ(holder->CurrentScene().Type(), ShopItemType::Apple);
 }
 
 INSTANTIATE_TEST_SUITE_P(Produce, ProduceWithoutGameTest,
-                         ::testing::Values(NoGameCase{"scene_change_blocked", true, false, false},
-                                           NoGameCase{"hay_has_no_mini_game", false, true, false},
-                                           NoGameCase{"no_scene_holder", false, false, true}),
+                         ::testing::Values(NoGameCase{"scene_change_blocked", true, false},
+                                           NoGameCase{"hay_has_no_mini_game", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PurchaseTest, OpeningAMiniGameFromTheShopSendsTheWaitingCharacterAway) {
   MakeSceneHolder();
-  holder->Fade = Make("Fade")->AddComponent<Fade>();
   Character* waiting = holder->Scenes[1].Character();
   shop->BuyItem(carrot);
   EXPECT_TRUE(waiting->Owner().ActiveSelf()) << "it goes only behind the fade";
@@ -192,7 +183,7 @@ TEST_F(PurchaseTest, TheRewardedOfferPaysExactlyAHundredOnTheNextFrame) {
   Frame();
   farm->CurrentCoins = 4;
   OpenShop(0);
-  testing::LogLines log;
+  testing::LogRecorder log;
   shop->BuyItem(offer);
   EXPECT_EQ(ads->rewardedShown, 1);
   EXPECT_EQ(OnUi4(), "WhenBuyCoins");

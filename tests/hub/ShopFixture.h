@@ -29,6 +29,12 @@ class ShopTest : public HubTest {
       page->GetTransform().SetLocalPosition({2.5f * i, 0, 0});
       shop->Contents.push_back(&page->GetTransform());
     }
+    // Notifications without categories: nothing to show.
+    auto* notes = Make("Notifications")->AddComponent<ShopNotifications>();
+    notes->farmManager = farm;
+    notes->mainSceneShopNotificationIcon = Make("NotificationIcon", nullptr, false);
+    shop->shopNotifications = notes;
+    farm->shopNotifications = notes;
     Frame();
   }
 

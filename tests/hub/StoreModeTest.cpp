@@ -23,11 +23,12 @@ class StoreModeTest : public ShopTest {
       SceneHolderItem entry;
       entry.type = type;
       entry.scene = Make(ShopItemName(type) + "Game", nullptr, false);
-      entry.character = Make(ShopItemName(type) + "Character")->AddComponent<Character>();
+      entry.character = MakeCharacter(ShopItemName(type) + "Character");
       holder->Scenes.push_back(entry);
     }
     startButton = Make("StartSceneButton");
     holder->StartSceneButton = startButton;
+    WireSceneHolder(holder);
     g->SetActive(true);
     farm->SceneHolder = holder;
     button = Make("ShopButton")->AddComponent<SpriteRenderer>();
@@ -60,7 +61,13 @@ class StoreModeTest : public ShopTest {
     r->farmManager = farm;
     GameObject* p = Make("RewardParent", root, false);
     r->Parent = &p->GetTransform();
-    r->Contents.push_back(&Make("RewardPage", p, false)->GetTransform());
+    r->Shop = MakePanel("RewardPanel", p, {0, 0, 0}, {0, -3, 0});
+    r->Background = MakeDim("RewardDim", p);
+    GameObject* container = Make("RewardContainer", r->Shop->GetGameObject());
+    r->Container = &container->GetTransform();
+    r->Contents.push_back(&Make("RewardPage", container, false)->GetTransform());
+    r->SceneHolder = holder;
+    r->shopNotifications = shop->shopNotifications;
     return r;
   }
   Character* Waiting() const { return holder->CurrentScene().Character(); }
@@ -126,7 +133,7 @@ TEST_F(StoreModeTest, EveryShopPressAsksForAnInterstitialEvenWhenItIsIgnored) {
 
 TEST_F(StoreModeTest, EveryThirdPageRequestWithAnAdReadyOpensTheRewardShopFirst) {
   MakeAds();
-  testing::LogLines log;
+  testing::LogRecorder log;
   std::vector<bool> rewardFirst;
   for (int i = 0; i < 4; ++i) {
     farm->OnRewardShopClick(2);
@@ -157,7 +164,7 @@ TEST_F(StoreModeTest, InStoreModeTheRewardShopOpensAtOnce) {
   MakeAds();
   farm->OnShopClick();
   RunFor(2.6);
-  testing::LogLines log;
+  testing::LogRecorder log;
   farm->OnRewardShopClick(1);
   EXPECT_TRUE(reward->IsShown());
   EXPECT_TRUE(log.Has("bbbbb"));

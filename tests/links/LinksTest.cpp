@@ -14,7 +14,7 @@
 namespace farm {
 namespace {
 
-using testing::LogLines;
+using testing::LogRecorder;
 using testing::ShellTest;
 
 TEST(StoreLinkTest, OnlyApplicationIdsMakeALink) {
@@ -70,10 +70,6 @@ class LinksTest : public ShellTest {
     g->AddComponent<GameManager>()->SoundManagerRef = Handle<SoundManager>(sounds);
     g->SetActive(true);
     gate = testing::MakeGate(scene());
-  }
-  void TearDown() override {
-    Url::SetOpenHook(nullptr);
-    Settings::Instance().Clear();
   }
   // The clip UI channel 0 started, cleared for the next look.
   std::string UiSound() {
@@ -195,7 +191,7 @@ TEST_F(LinksTest, ButtonsIgnoreTapsWhileInputIsBlocked) {
 
 TEST_F(LinksTest, ABadApplicationIdOpensNothingAndSaysWhy) {
   ASSERT_TRUE(Settings::Instance().Override("links.applicationId=com.farm&x=1"));
-  LogLines log;
+  LogRecorder log;
   Rate* rate = MakeButton<Rate>("RateButton");
   rate->RateUs();
   RunFor(0.5);

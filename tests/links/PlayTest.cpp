@@ -15,7 +15,7 @@
 namespace farm {
 namespace {
 
-using testing::TempFolder;
+using testing::ScratchFolder;
 using json = nlohmann::json;
 
 std::vector<json> JsonLines(const std::string& path) {
@@ -31,7 +31,7 @@ TEST(LinksPlayTest, TapsOnTheTitleButtonsAndFiveMinutesOfPlay) {
   const std::string farm = FarmBinary();
   const char* assets = std::getenv("FARM_ASSETS");
   if (farm.empty() || !assets) GTEST_SKIP() << "no farm binary or FARM_ASSETS";
-  TempFolder dir;
+  ScratchFolder dir;
   std::string script = dir.Write("play.script", R"(wait 0.5
 tap RightButtons/Rate
 until "Open URL" 2

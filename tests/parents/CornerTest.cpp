@@ -18,10 +18,10 @@ namespace {
 
 using platform::AudioKind;
 using platform::AudioSystem;
-using testing::LogLines;
+using testing::LogRecorder;
 using testing::MakeGate;
 using testing::ShellTest;
-using testing::TempFolder;
+using testing::ScratchFolder;
 
 bool Muted(AudioKind kind) { return AudioSystem::Instance().IsMuted(kind); }
 
@@ -76,7 +76,7 @@ class CornerTest : public ShellTest {
     return corner;
   }
 
-  TempFolder data_;
+  ScratchFolder data_;
   ParentalGate* gate = nullptr;
 };
 
@@ -124,7 +124,7 @@ TEST_F(CornerTest, EachSwitchIsStoredAndAppliedAtOnce) {
   ParentsCorner* corner = OpenCorner();
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
-    LogLines log;
+    LogRecorder log;
     if (s.music) {
       corner->ToggleMusic();
     } else {
@@ -169,7 +169,7 @@ TEST_F(CornerTest, StoredChoicesApplyWhenTheGameStarts) {
     SCOPED_TRACE(c.name);
     PrefKeys::WriteFlag(PrefKeys::MusicOff, c.musicOff);
     PrefKeys::WriteFlag(PrefKeys::SoundsOff, c.soundsOff);
-    LogLines log;
+    LogRecorder log;
     ParentsCorner* corner = MakeCorner();
     EXPECT_EQ(Muted(AudioKind::Background), c.musicOff);
     EXPECT_EQ(Muted(AudioKind::Effect), c.soundsOff);
@@ -187,7 +187,7 @@ TEST_F(CornerTest, StoredChoicesApplyWhenTheGameStarts) {
 TEST_F(CornerTest, TheTitleButtonFindsTheCornerOrSaysThereIsNone) {
   auto* button = Make("CornerButton")->AddComponent<ParentsCornerButton>();
   {
-    LogLines log;
+    LogRecorder log;
     button->Open();
     EXPECT_FALSE(gate->IsOpen());
     EXPECT_TRUE(

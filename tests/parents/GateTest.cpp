@@ -17,10 +17,10 @@
 namespace farm {
 namespace {
 
-using testing::LogLines;
+using testing::LogRecorder;
 using testing::MakeGate;
 using testing::ShellTest;
-using testing::TempFolder;
+using testing::ScratchFolder;
 
 class GateTest : public ShellTest {
  protected:
@@ -76,7 +76,7 @@ TEST_F(GateTest, OnlyTheRightAnswerRunsWhatWasAskedFor) {
     SCOPED_TRACE(c.name);
     ran = 0;
     GameObject* requester = Make(std::string("Requester") + c.name);
-    LogLines log;
+    LogRecorder log;
     Ask(Handle<GameObject>(requester));
     ASSERT_TRUE(gate->IsOpen());
     EXPECT_TRUE(View()->ActiveSelf());
@@ -197,10 +197,10 @@ TEST_F(GateTest, TheSameSeedAsksTheSameSums) {
 
 // A play script passes the gate like a grown-up: the trace and the log name the right key.
 TEST_F(GateTest, TheOpeningNamesTheRightKeysPath) {
-  TempFolder dir;
+  ScratchFolder dir;
   const std::string path = dir.Path() + "/trace.jsonl";
   ASSERT_TRUE(Trace::Open(path));
-  LogLines log;
+  LogRecorder log;
   Ask();
   gate->OnWrongAnswer();
   Trace::Close();
@@ -233,7 +233,7 @@ TEST_F(GateTest, WithTheGateOffARequestPassesAtOnce) {
 TEST_F(GateTest, WithoutAGateInTheSceneNothingOpens) {
   platform::Destroy(&gate->Owner());
   Frame();
-  LogLines log;
+  LogRecorder log;
   Ask();
   EXPECT_EQ(ran, 0);
   EXPECT_TRUE(log.Has("Grown-up's gate (test): there is no gate in the scene; nothing opens",
@@ -243,7 +243,7 @@ TEST_F(GateTest, WithoutAGateInTheSceneNothingOpens) {
 TEST_F(GateTest, AGateWithMissingPartsSaysWhichAndOpensNothing) {
   gate->RightAnswer.Reset();
   gate->WrongAnswers.clear();
-  LogLines log;
+  LogRecorder log;
   Ask();
   EXPECT_FALSE(gate->IsOpen());
   EXPECT_FALSE(View()->ActiveSelf());

@@ -11,7 +11,7 @@
 namespace farm {
 namespace {
 
-using testing::LogLines;
+using testing::LogRecorder;
 using testing::ShellTest;
 
 class GameManagerTest : public ShellTest {

@@ -11,14 +11,13 @@
 namespace farm {
 namespace {
 
-using testing::LogLines;
+using testing::LogRecorder;
+using testing::ScratchFolder;
 using testing::ShellTest;
-using testing::TempFolder;
 
 class SaveTest : public ShellTest {
  protected:
   SaveTest() { EXPECT_TRUE(PrefStore::Instance().Open(data_.Path())); }
-  ~SaveTest() override { PrefStore::Instance().DeleteAll(); }
 
   // A save component on a live scene's new object.
   Save* MakeSave(const std::string& name = "Save") {
@@ -32,7 +31,7 @@ class SaveTest : public ShellTest {
     return reopened.GetString("Save", "<absent>");
   }
 
-  TempFolder data_;
+  ScratchFolder data_;
 };
 
 TEST_F(SaveTest, FirstStartWritesTheDefaultsAtOnce) {
@@ -107,7 +106,7 @@ class SaveStoredTest : public SaveTest, public ::testing::WithParamInterface<Sto
 TEST_P(SaveStoredTest, ReadsOrStartsFromDefaults) {
   const StoredCase& c = GetParam();
   PrefStore::Instance().SetString("Save", c.stored);
-  LogLines log;
+  LogRecorder log;
   Save* save = MakeSave();
   EXPECT_EQ(save->SelectContentUniqueCount(), c.count);
   EXPECT_EQ(log.Has("starting from defaults", LogLevel::Warning), !c.readable);
@@ -136,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SaveTest, AnIntUnderTheSaveKeyStartsFromDefaults) {
   PrefStore::Instance().SetInt("Save", 3);
-  LogLines log;
+  LogRecorder log;
   Save* save = MakeSave();
   EXPECT_EQ(save->SelectContentUniqueCount(), 0);
   EXPECT_TRUE(log.Has("starting from defaults", LogLevel::Warning));

@@ -11,7 +11,7 @@
 namespace farm {
 namespace {
 
-using testing::LogLines;
+using testing::LogRecorder;
 using testing::ShellTest;
 
 class ScreenFitTest : public ShellTest {
@@ -142,7 +142,7 @@ TEST_F(ScreenFitTest, BorderFitPlacesAgainOnEachActivation) {
 }
 
 TEST_F(ScreenFitTest, BorderFitWithoutACameraWarnsAndLeavesTheFactor) {
-  LogLines log;
+  LogRecorder log;
   MakeFit("Edge", TextAnchor::MiddleLeft);
   EXPECT_TRUE(log.Has("no main camera", LogLevel::Warning));
   EXPECT_FLOAT_EQ(BorderFit::PositionX, 0);
@@ -270,7 +270,6 @@ class PlayAreaTest : public ScreenFitTest {
     game = Make("Game", nullptr, false);
     game->AddComponent<PlayArea>();
   }
-  void TearDown() override { Settings::Instance().Clear(); }
   // Window pixels from the top of a world height.
   float RowOf(float y) const { return camera->WorldToWindowPixels({0, y, 0}).y; }
 

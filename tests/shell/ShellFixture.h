@@ -1,15 +1,8 @@
 #pragma once
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include "support/LogRecorder.h"
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <mutex>
-#include <ostream>
 #include <string>
-#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
@@ -24,37 +17,9 @@
 #include "shell/BorderFit.h"
 #include "shell/GeneralSettings.h"
 #include "shell/SoundManager.h"
+#include "support/EngineFixture.h"
 
 namespace farm::testing {
-
-using LogLines = platform::testsupport::LogRecorder;
-
-// A fresh folder, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "farm-shell-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-    EXPECT_FALSE(path_.empty()) << "mkdtemp failed";
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::string& Path() const { return path_; }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::string file = path_ + "/" + name;
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-    return file;
-  }
-
- private:
-  std::string path_;
-};
 
 // The header of an empty WAV file: enough for a clip to load without an audio device.
 inline std::string EmptyWav() {
@@ -67,36 +32,12 @@ inline std::string EmptyWav() {
   return h;
 }
 
-// A scene of its own per test, a fresh clock and the shared settings at their start values.
-class ShellTest : public ::testing::Test {
+// A scene of its own per test (not live until GoLive) over an asset folder of its own.
+class ShellTest : public EngineFixture {
  protected:
   ShellTest() {
-    Time::Reset();
     Random::Seed(7);
-    GeneralSettings::ResetForTests();
-    BorderFit::PositionX = 0;
-    Camera::SetScreenSize(1920, 1080);
     SetAssetRoot(assets_.Path());
-    AudioClip::ClearCache();
-    scene_ = std::make_unique<Scene>();
-  }
-  ~ShellTest() override {
-    scene_.reset();
-    AudioClip::ClearCache();
-    MainThread::RunQueued();
-    Time::Reset();
-    GeneralSettings::ResetForTests();
-    BorderFit::PositionX = 0;
-  }
-
-  Scene& scene() { return *scene_; }
-  // From now on new objects are activated at once.
-  void GoLive() { scene_->Go(); }
-
-  GameObject* Make(const std::string& name, GameObject* parent = nullptr, bool active = true) {
-    auto g = std::make_unique<GameObject>(name);
-    g->SetActive(active);
-    return scene_->Adopt(std::move(g), parent);
   }
 
   // A main camera at (x, 0, -10) with the given view half-height.
@@ -107,19 +48,6 @@ class ShellTest : public ::testing::Test {
     camera->OrthographicSize = orthoSize;
     g->SetActive(true);
     return camera;
-  }
-
-  void Frame(double dt = 1.0 / 60.0) {
-    Time::BeginFrame(dt);
-    scene_->RunFrame();
-  }
-  void Frames(int n, double dt = 1.0 / 60.0) {
-    for (int i = 0; i < n; ++i) Frame(dt);
-  }
-  // Frames of `dt` until `seconds` of game time have passed since the call.
-  void RunFor(double seconds, double dt = 1.0 / 60.0) {
-    double end = Time::TimeSinceStart() + seconds - 1e-9;
-    while (Time::TimeSinceStart() < end) Frame(dt);
   }
 
   // Writes an empty clip for each name under <asset root>/sound/<folder>/.
@@ -154,8 +82,7 @@ class ShellTest : public ::testing::Test {
     return clip ? clip->Name() : std::string();
   }
 
-  TempFolder assets_;
-  std::unique_ptr<Scene> scene_;
+  ScratchFolder assets_{"shell"};
 };
 
 }  // namespace farm::testing

@@ -10,7 +10,7 @@
 namespace farm {
 namespace {
 
-using testing::LogLines;
+using testing::LogRecorder;
 using testing::ShellTest;
 
 class SoundManagerTest : public ShellTest {
@@ -44,7 +44,7 @@ TEST_F(SoundManagerTest, LoadsEveryHolderByTypeAndName) {
 }
 
 TEST_F(SoundManagerTest, MissingClipIsAWarningWithNameAndFolder) {
-  LogLines log;
+  LogRecorder log;
   SoundManager* sm = MakeSoundManager({{"Farm", SoundType::Farm, {"CowSound", "NoSuchSound"}}});
   EXPECT_EQ(sm->ClipCount(SoundType::Farm), 1u);
   EXPECT_EQ(log.Find("NoSuchSound", LogLevel::Warning),
@@ -53,7 +53,7 @@ TEST_F(SoundManagerTest, MissingClipIsAWarningWithNameAndFolder) {
 
 TEST_F(SoundManagerTest, DuplicateNameKeepsTheFirstClip) {
   WriteClips("Other", {"CowSound"});
-  LogLines log;
+  LogRecorder log;
   SoundManager* sm = MakeSoundManager(
       {{"Farm", SoundType::Farm, {"CowSound"}}, {"Other", SoundType::Farm, {"CowSound"}}});
   ASSERT_TRUE(sm->Clip(SoundType::Farm, "CowSound"));
@@ -116,7 +116,7 @@ TEST_F(SoundManagerTest, SecondPlayOnAChannelCutsTheFirst) {
 TEST_F(SoundManagerTest, UnknownNameLogsAndLeavesTheChannelPlaying) {
   SoundManager* sm = Standard();
   sm->Play(SoundType::Farm, "CowSound", 0);
-  LogLines log;
+  LogRecorder log;
   sm->Play(SoundType::Farm, "Nope", 0);
   sm->Play(SoundType::UI, "CowSound", 0);  // a Farm name is unknown as UI
   EXPECT_TRUE(log.Has("Clip with name \" Nope \" not found)"));
@@ -201,7 +201,7 @@ TEST_P(SoundBadPlayTest, LogsAndPlaysNothing) {
   std::vector<SoundHolder> holders{{"Farm", SoundType::Farm, {"CowSound"}}};
   if (c.randomClips) holders.push_back({"Random", SoundType::Random, {"TuneA"}});
   SoundManager* sm = MakeSoundManager(holders, c.effects);
-  LogLines log;
+  LogRecorder log;
   sm->Play(c.type, "CowSound", c.index);
   EXPECT_TRUE(log.Has(c.logged, LogLevel::Warning));
   for (auto& child : sm->GetGameObject()->Children()) {
@@ -226,10 +226,7 @@ struct ChannelCountCase {
 };
 
 class EffectChannelCountTest : public SoundManagerTest,
-                               public ::testing::WithParamInterface<ChannelCountCase> {
- protected:
-  void TearDown() override { Settings::Instance().Clear(); }
-};
+                               public ::testing::WithParamInterface<ChannelCountCase> {};
 
 TEST_P(EffectChannelCountTest, TheSetNumberOfChannelsIsThere) {
   const ChannelCountCase& c = GetParam();
@@ -261,7 +258,7 @@ TEST_F(SoundManagerTest, PlayBeforeCreationLoadsFirst) {
   sm->AudioSources.push_back(Handle<AudioSource>(channel->AddComponent<AudioSource>()));
   sm->Play(SoundType::Farm, "CowSound", 0);
   EXPECT_EQ(ClipOn(sm->AudioSources[0]), "CowSound");
-  LogLines log;
+  LogRecorder log;
   root->SetActive(true);  // waking does not load a second time
   EXPECT_FALSE(log.Has("already added"));
   EXPECT_EQ(sm->ClipCount(SoundType::Farm), 1u);

@@ -4,7 +4,18 @@
 #include <string>
 #include <system_error>
 
-namespace farm::testing {
+namespace platform::testing {
+
+// The build folder: where the farm binary, crossp-server and sample-ads/ are. The folder of
+// FARM_BINARY, else the top of the build folder this test program is in.
+inline std::string BuildDir() {
+  if (const char* bin = std::getenv("FARM_BINARY")) {
+    return std::filesystem::path(bin).parent_path().string();
+  }
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : self.parent_path().parent_path().string();
+}
 
 // FARM_BINARY, else the farm binary at the top of the build folder this test program is in;
 // empty when there is none.
@@ -16,4 +27,9 @@ inline std::string FarmBinary() {
   return !ec && std::filesystem::exists(candidate, ec) ? candidate.string() : std::string();
 }
 
+}  // namespace platform::testing
+
+namespace farm::testing {
+using platform::testing::BuildDir;
+using platform::testing::FarmBinary;
 }  // namespace farm::testing

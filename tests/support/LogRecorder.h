@@ -2,52 +2,51 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/core/Log.h"
 
-namespace platform::testsupport {
+namespace platform::testing {
 
-// Records every log line while alive (thread-safe).
+// Records every log line written while it is alive, from any thread, with its level and the game
+// time it was written at.
+//   Has / Find   lines that contain a part, at or above a level (Info by default)
+//   HasLine / CountLine / TimeOf   lines equal to a whole text, at any level
 class LogRecorder {
  public:
-  LogRecorder() {
-    id_ = AddLogListener([this](LogLevel level, std::string_view text) {
-      std::lock_guard lock(mutex_);
-      lines_.push_back({level, std::string(text)});
-    });
-  }
-  ~LogRecorder() { RemoveLogListener(id_); }
+  struct Line {
+    LogLevel level;
+    std::string text;
+    double time;  // Time::TimeSinceStart() when written
+  };
+
+  LogRecorder();
+  ~LogRecorder();
   LogRecorder(const LogRecorder&) = delete;
   LogRecorder& operator=(const LogRecorder&) = delete;
 
+  std::vector<Line> Lines() const;
   // Lines of at least `level` that contain `part`.
-  std::vector<std::string> Find(const std::string& part, LogLevel level = LogLevel::Info) const {
-    std::lock_guard lock(mutex_);
-    std::vector<std::string> out;
-    for (auto& [l, t] : lines_) {
-      if (l >= level && t.find(part) != std::string::npos) out.push_back(t);
-    }
-    return out;
-  }
-  bool Has(const std::string& part, LogLevel level = LogLevel::Info) const {
-    return !Find(part, level).empty();
-  }
+  std::vector<std::string> Find(std::string_view part, LogLevel level = LogLevel::Info) const;
+  bool Has(std::string_view part, LogLevel level = LogLevel::Info) const;
   // Every line of exactly `level`.
-  std::vector<std::string> At(LogLevel level) const {
-    std::lock_guard lock(mutex_);
-    std::vector<std::string> out;
-    for (auto& [l, t] : lines_) {
-      if (l == level) out.push_back(t);
-    }
-    return out;
-  }
+  std::vector<std::string> At(LogLevel level) const;
+  // Lines equal to `line`.
+  int CountLine(std::string_view line) const;
+  bool HasLine(std::string_view line) const { return CountLine(line) > 0; }
+  // Game time of the first line equal to `line`, or -1.
+  double TimeOf(std::string_view line) const;
+  void Clear();
 
  private:
   mutable std::mutex mutex_;
-  std::vector<std::pair<LogLevel, std::string>> lines_;
+  std::vector<Line> lines_;
   int id_ = 0;
 };
 
+}  // namespace platform::testing
+
+// The older name.
+namespace platform::testsupport {
+using platform::testing::LogRecorder;
 }  // namespace platform::testsupport

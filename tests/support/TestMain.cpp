@@ -2,8 +2,18 @@
 
 #include <cstdlib>
 
-#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "support/GlobalState.h"
+
+namespace {
+
+// Every test starts from the same global state and leaves none behind for the next.
+class GlobalStateReset : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { platform::testing::ResetGlobalState(); }
+  void OnTestEnd(const ::testing::TestInfo&) override { platform::testing::ResetGlobalState(); }
+};
+
+}  // namespace
 
 // Faults inside components fail tests instead of being logged and skipped. Tests run without a
 // display or a sound device, and find the built assets and the game binary. They draw with the
@@ -20,7 +30,7 @@ int main(int argc, char** argv) {
 #ifdef FARM_TEST_BINARY
   setenv("FARM_BINARY", FARM_TEST_BINARY, 0);
 #endif
-  platform::Engine::SetFaultsFatal(true);
   platform::SetMinStderrLevel(platform::LogLevel::Warning);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new GlobalStateReset);
   return RUN_ALL_TESTS();
 }

@@ -42,6 +42,10 @@ misbehaving, for tests:
   --broken-json KIND     the ad list is broken: truncated, object, inject or types
   --hostile              add ads whose ids and links are hostile
   --empty                the ad list is an empty array
+  --list-size N          the ad list repeats the project's ads until it holds N records (the
+                         repeats' ids end in -r<n>; they name the same files)
+  --distinct-files       with --list-size, each repeat names a file of its own (the same bytes)
+  --pad-files MB         every media file is sent padded with zeros to MB megabytes
   --fail WHAT            answer list, files, reports or all with --fail-status
   --fail-status CODE     status for --fail (default 500)
 )";
@@ -59,6 +63,9 @@ struct Options {
   std::string brokenJson;
   bool hostile = false;
   bool empty = false;
+  long listSize = 0;
+  bool distinctFiles = false;
+  long padMegabytes = 0;
   std::string fail;
   int failStatus = 500;
 };
@@ -344,13 +351,41 @@ class Server {
         if (listed) list.push_back(ad.record);
       }
     }
+    if (options_.listSize > 0 && !list.empty()) {
+      json repeated = json::array();
+      const size_t base = list.size();
+      for (size_t i = 0; i < static_cast<size_t>(options_.listSize); ++i) {
+        json record = list[i % base];
+        if (i >= base) {
+          std::string suffix = "-r" + std::to_string(i);
+          record["externalId"] = record["externalId"].get<std::string>() + suffix;
+          if (options_.distinctFiles) {
+            record["fileExternalId"] = record["fileExternalId"].get<std::string>() + suffix;
+          }
+        }
+        repeated.push_back(std::move(record));
+      }
+      list = std::move(repeated);
+    }
     std::string body = list.dump(-1, ' ', false, json::error_handler_t::replace);
     if (!options_.brokenJson.empty()) body = BrokenList(options_.brokenJson, body);
     res.set_content(body, "application/json");
   }
 
-  void File(const std::string& fileId, httplib::Response& res) {
+  // An id of a --list-size repeat without its -r<n> suffix.
+  std::string BaseId(const std::string& id) const {
+    if (options_.listSize <= 0) return id;
+    auto at = id.rfind("-r");
+    if (at == std::string::npos || at + 2 == id.size()) return id;
+    for (size_t i = at + 2; i < id.size(); ++i) {
+      if (id[i] < '0' || id[i] > '9') return id;
+    }
+    return id.substr(0, at);
+  }
+
+  void File(const std::string& requested, httplib::Response& res) {
     const Ad* found = nullptr;
+    std::string fileId = options_.distinctFiles ? BaseId(requested) : requested;
     for (const Ad& ad : catalogue_.ads) {
       if (ad.fileExternalId == fileId) found = &ad;
     }
@@ -370,10 +405,13 @@ class Server {
     auto bytes = ReadFile(fs::path(options_.ads) / found->file);
     if (!bytes) return Error(res, 500, "cannot read the file");
     std::string type = ContentType(*bytes);
+    size_t padded = static_cast<size_t>(options_.padMegabytes) << 20;
+    if (bytes->size() < padded) bytes->resize(padded, '\0');
     res.set_content(std::move(*bytes), type.c_str());
   }
 
-  void Report(const std::string& project, const std::string& adId, httplib::Response& res) {
+  void Report(const std::string& project, const std::string& requested, httplib::Response& res) {
+    std::string adId = BaseId(requested);
     for (const Ad& ad : catalogue_.ads) {
       if (ad.projectExternalId == project && ad.externalId == adId) {
         res.status = 200;
@@ -424,6 +462,10 @@ bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
       o.empty = true;
       continue;
     }
+    if (a == "--distinct-files") {
+      o.distinctFiles = true;
+      continue;
+    }
     if (i + 1 >= argc) {
       error = a.rfind("--", 0) == 0 ? a + " needs a value (or is unknown)" : "unknown " + a;
       return false;
@@ -448,6 +490,10 @@ bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
         o.stallOn = v;
       } else if (a == "--huge-body") {
         o.hugeMegabytes = std::stol(v);
+      } else if (a == "--list-size") {
+        o.listSize = std::stol(v);
+      } else if (a == "--pad-files") {
+        o.padMegabytes = std::stol(v);
       } else if (a == "--broken-json") {
         o.brokenJson = v;
       } else if (a == "--fail") {
@@ -476,7 +522,8 @@ bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
     return false;
   }
   if (o.port < 0 || o.port > 65535 || o.failStatus < 100 || o.failStatus > 599 ||
-      o.hugeMegabytes < 0 || o.hugeMegabytes > (1 << 20)) {
+      o.hugeMegabytes < 0 || o.hugeMegabytes > (1 << 20) || o.listSize < 0 ||
+      o.listSize > 10000000 || o.padMegabytes < 0 || o.padMegabytes > 4096) {
     error = "a number is out of range";
     return false;
   }

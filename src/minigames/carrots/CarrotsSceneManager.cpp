@@ -17,17 +17,17 @@ FARM_REGISTER_COMPONENT(CarrotsSceneManager);
 
 void CarrotsSceneManager::Describe(Schema<CarrotsSceneManager>& s) {
   using Self = CarrotsSceneManager;
-  s.Base<BaseSceneManager>("BaseSceneManager")
-      .Field("Holes", &Self::Holes)
-      .Field("RightFitter", &Self::RightFitter)
-      .Field("SeedsHolder", &Self::SeedsHolder)
-      .Field("Background", &Self::Background)
-      .Field("ProgressBar", &Self::ProgressBar)
-      .Field("HandSkin", &Self::HandSkin)
-      .Field("HandItem", &Self::HandItem)
-      .Field("Hand", &Self::Hand)
-      .Field("HandItem2", &Self::HandItem2)
-      .Field("Hose", &Self::Hose);
+  s.Base<BaseSceneManager>("BaseSceneManager");
+  s.Field("Holes", &Self::Holes).Required();
+  s.Field("RightFitter", &Self::RightFitter).Required();
+  s.Field("SeedsHolder", &Self::SeedsHolder).Required();
+  s.Field("Background", &Self::Background).Required();
+  s.Field("ProgressBar", &Self::ProgressBar).Required();
+  s.Field("HandSkin", &Self::HandSkin);
+  s.Field("HandItem", &Self::HandItem).Required();
+  s.Field("Hand", &Self::Hand).Required();
+  s.Field("HandItem2", &Self::HandItem2).Required();
+  s.Field("Hose", &Self::Hose).Required();
 }
 
 int CarrotsSceneManager::WaveSize(int count, int target) {
@@ -40,57 +40,46 @@ void CarrotsSceneManager::Awake() {
   ResetList.Add(Background.Get());
   ResetList.Add(Hose.Get());
   BaseSceneManager::Awake();
-  if (GameObject* fitter = RightFitter.Get()) fitter->SetActive(true);
+  RightFitter->SetActive(true);
 }
 
 void CarrotsSceneManager::OnReset() {
-  if (HandController* hand = Hand.Get()) hand->ResetToDefault();
-  if (GameObject* holder = SeedsHolder.Get()) {
-    for (auto& child : ChildSnapshot(holder->Children())) {
-      if (GameObject* g = child.Get()) platform::Destroy(g);
-    }
+  Hand->ResetToDefault();
+  for (auto& child : ChildSnapshot(SeedsHolder->Children())) {
+    if (GameObject* g = child.Get()) platform::Destroy(g);
   }
-  if (ProgressBarBehaviour* bar = ProgressBar.Get()) bar->ResetToDefault();
+  ProgressBar->ResetToDefault();
 }
 
 void CarrotsSceneManager::OnStageChange(StageType stage) {
   GameManager& game = GameManager::Instance();
-  HandController* hand = Hand.Get();
   switch (stage) {
     case StageType::Stage1:
-      if (ProgressBarBehaviour* bar = ProgressBar.Get()) bar->Show();
+      ProgressBar->Show();
       StartMoleWave();
       break;
     case StageType::Stage2:
-      if (hand) {
-        hand->SetSkin(HandSkin);
-        hand->SetItem(HandItem.Get(), {0, 0, 0}, true);
-        hand->Owner().SetActive(true);
-      }
+      Hand->SetSkin(HandSkin);
+      Hand->SetItem(HandItem.Get(), {0, 0, 0}, true);
+      Hand->Owner().SetActive(true);
       game.PlayFarmSound("HandWithSeeds", 2);
       break;
     case StageType::Stage3:
-      if (hand) {
-        hand->SetItem(HandItem2.Get(), {0.1f, -0.4f, 0}, true);
-        hand->Show();
-      }
+      Hand->SetItem(HandItem2.Get(), {0.1f, -0.4f, 0}, true);
+      Hand->Show();
       game.PlayFarmSound("HandWithSeeds", 2);
       StartRoutine(HoseRoutine());
       break;
     case StageType::Stage4: {
       game.PlayFarmSound("BasketJoin", 0);
-      if (farm::Reset* basket = Basket.Get()) {
-        GameObject& basketObject = basket->Owner();
-        basketObject.SetActive(true);
-        if (Move* move = basketObject.GetComponent<Move>()) {
-          Vector3 target = BasketPosition();
-          target.x *= ScreenDifference();
-          move->StartMove(target);
-        }
+      GameObject& basketObject = Basket->Owner();
+      basketObject.SetActive(true);
+      if (Move* move = basketObject.GetComponent<Move>()) {
+        Vector3 target = BasketPosition();
+        target.x *= ScreenDifference();
+        move->StartMove(target);
       }
-      for (auto& hole : Holes) {
-        if (Hole* h = hole.Get()) h->ActivateCarrot();
-      }
+      for (auto& hole : Holes) hole->ActivateCarrot();
       break;
     }
     default:
@@ -103,31 +92,25 @@ void CarrotsSceneManager::OnUpdateProgress(int currentStage, int progress) {
   if (!stage) return;
   switch (static_cast<StageType>(currentStage)) {
     case StageType::Stage1:
-      if (ProgressBarBehaviour* bar = ProgressBar.Get()) {
-        bar->SetProgress(stage->ProgressToDone > 0
-                             ? static_cast<float>(progress) / stage->ProgressToDone
-                             : 1.0f);
-      }
+      ProgressBar->SetProgress(
+          stage->ProgressToDone > 0 ? static_cast<float>(progress) / stage->ProgressToDone : 1.0f);
       if (!stage->IsDone()) {
         StartMoleWave();
         break;
       }
       StopAllRoutines();
-      if (ProgressBarBehaviour* bar = ProgressBar.Get()) bar->Hide();
-      if (farm::Reset* background = Background.Get()) background->Owner().SetActive(false);
-      for (auto& hole : Holes) {
-        if (Hole* h = hole.Get()) h->ScaleDown();
-      }
+      ProgressBar->Hide();
+      Background->Owner().SetActive(false);
+      for (auto& hole : Holes) hole->ScaleDown();
       break;
-    case StageType::Stage3:
+    case StageType::Stage3: {
       if (!stage->IsDone()) break;
       GameManager::Instance().PlayFarmSound("BasketJoin", 0);
-      if (farm::Reset* hose = Hose.Get()) {
-        GameObject& hoseObject = hose->Owner();
-        if (Move* move = hoseObject.GetComponent<Move>()) move->StartMove();
-        if (auto* drag = hoseObject.GetComponent<DragBehaviour>()) drag->SetEnabled(false);
-      }
+      GameObject& hoseObject = Hose->Owner();
+      if (Move* move = hoseObject.GetComponent<Move>()) move->StartMove();
+      if (auto* drag = hoseObject.GetComponent<DragBehaviour>()) drag->SetEnabled(false);
       break;
+    }
     default:
       break;
   }
@@ -137,7 +120,7 @@ void CarrotsSceneManager::StartMoleWave() {
   _currentHoles = Holes;
   if (_currentHoles.empty()) return;
   for (auto& hole : _currentHoles) {
-    if (Hole* h = hole.Get(); h && h->IsMoleUp()) return;
+    if (hole->IsMoleUp()) return;
   }
   StopAllRoutines();
   StartRoutine(MoleTimer());
@@ -150,27 +133,22 @@ void CarrotsSceneManager::StartMoleWave() {
     int i = Random::Range(0, static_cast<int>(_currentHoles.size()));
     Handle<Hole> hole = _currentHoles[i];
     _currentHoles.erase(_currentHoles.begin() + i);
-    if (Hole* h = hole.Get()) {
-      if (GameObject* mole = h->Mole.Get()) mole->SetActive(true);
-    }
+    hole->Mole->SetActive(true);
   }
 }
 
 Routine CarrotsSceneManager::MoleTimer() {
   co_await Seconds(MoleShowTime);
-  for (auto& hole : Holes) {
-    if (Hole* h = hole.Get()) h->HideMole();
-  }
+  for (auto& hole : Holes) hole->HideMole();
   co_await Seconds(MoleHideTime);
   StartMoleWave();
 }
 
 Routine CarrotsSceneManager::HoseRoutine() {
   co_await Seconds(HoseDelay);
-  HandController* hand = Hand.Get();
-  if (hand) hand->ClearChilds();
-  if (farm::Reset* hose = Hose.Get()) hose->Owner().SetActive(true);
-  if (hand) hand->Hide();
+  Hand->ClearChilds();
+  Hose->Owner().SetActive(true);
+  Hand->Hide();
 }
 
 }  // namespace farm

@@ -11,22 +11,22 @@ namespace farm {
 FARM_REGISTER_COMPONENT(Hole);
 
 void Hole::Describe(Schema<Hole>& s) {
-  s.Base<Reset>("Reset")
-      .Field("SceneManager", &Hole::SceneManager)
-      .Field("Mole", &Hole::Mole)
-      .Field("ScaleScript", &Hole::ScaleScript)
-      .Field("EarthAnimator", &Hole::EarthAnimator)
-      .Field("Carrot", &Hole::Carrot)
-      .Field("SeedsDropzone", &Hole::SeedsDropzone)
-      .Field("Particles", &Hole::Particles)
-      .Field("MoleAnimator", &Hole::MoleAnimator)
-      .Method("OnMoleClick", &Hole::OnMoleClick)
-      .Method("HideMole", &Hole::HideMole)
-      .Method("ScaleDown", &Hole::ScaleDown)
-      .Method("ActivateCarrot", &Hole::ActivateCarrot)
-      .Method("ShowParticles", &Hole::ShowParticles)
-      .Method("UpdateProgress", &Hole::UpdateProgress)
-      .Method("ResetToDefault", &Hole::ResetToDefault);
+  s.Base<Reset>("Reset");
+  s.Field("SceneManager", &Hole::SceneManager).Required();
+  s.Field("Mole", &Hole::Mole).Required();
+  s.Field("ScaleScript", &Hole::ScaleScript).Required();
+  s.Field("EarthAnimator", &Hole::EarthAnimator).Required();
+  s.Field("Carrot", &Hole::Carrot).Required();
+  s.Field("SeedsDropzone", &Hole::SeedsDropzone).Required();
+  s.Field("Particles", &Hole::Particles).Required();
+  s.Field("MoleAnimator", &Hole::MoleAnimator).Required();
+  s.Method("OnMoleClick", &Hole::OnMoleClick);
+  s.Method("HideMole", &Hole::HideMole);
+  s.Method("ScaleDown", &Hole::ScaleDown);
+  s.Method("ActivateCarrot", &Hole::ActivateCarrot);
+  s.Method("ShowParticles", &Hole::ShowParticles);
+  s.Method("UpdateProgress", &Hole::UpdateProgress);
+  s.Method("ResetToDefault", &Hole::ResetToDefault);
 }
 
 float Hole::MoleZ(float localY) {
@@ -37,18 +37,13 @@ float Hole::MoleZ(float localY) {
 
 void Hole::Awake() {
   Reset::Awake();
-  if (GameObject* mole = Mole.Get()) {
-    Transform& t = mole->GetTransform();
-    Vector3 p = t.Position();
-    p.z = MoleZ(GetTransform().LocalPosition().y);
-    t.SetPosition(p);
-  }
+  Transform& t = Mole->GetTransform();
+  Vector3 p = t.Position();
+  p.z = MoleZ(GetTransform().LocalPosition().y);
+  t.SetPosition(p);
 }
 
-bool Hole::IsMoleUp() const {
-  GameObject* mole = Mole.Get();
-  return mole && mole->ActiveSelf();
-}
+bool Hole::IsMoleUp() const { return Mole->ActiveSelf(); }
 
 void Hole::OnMoleClick() {
   if (_isClick) return;
@@ -60,9 +55,9 @@ Routine Hole::Hit() {
   GameManager& game = GameManager::Instance();
   game.PlayFarmSound("MagicShort", 1);
   game.PlaySoundWithDelay(SoundType::Farm, "KillMole", 1, KillSoundDelay);
-  if (Animator* animator = MoleAnimator.Get()) animator->SetTrigger("IsHide");
+  MoleAnimator->SetTrigger("IsHide");
   co_await Seconds(HitWait);
-  if (GameObject* mole = Mole.Get()) mole->SetActive(false);
+  Mole->SetActive(false);
   UpdateProgress();
   _isClick = false;
 }
@@ -75,42 +70,39 @@ void Hole::HideMole() {
 Routine Hole::Hide() {
   _isClick = true;
   GameManager::Instance().PlayFarmSound("MoleJoin", 0);
-  if (Animator* animator = MoleAnimator.Get()) animator->SetTrigger("IsHide");
+  MoleAnimator->SetTrigger("IsHide");
   co_await Seconds(HitWait);
-  if (GameObject* mole = Mole.Get()) mole->SetActive(false);
+  Mole->SetActive(false);
   _isClick = false;
 }
 
 void Hole::ScaleDown() {
-  if (farm::Scale* scale = ScaleScript.Get()) scale->ScaleDown();
-  if (GameObject* zone = SeedsDropzone.Get()) zone->SetActive(true);
+  ScaleScript->ScaleDown();
+  SeedsDropzone->SetActive(true);
 }
 
 void Hole::ActivateCarrot() {
-  if (GameObject* carrot = Carrot.Get()) carrot->SetActive(true);
-  if (GameObject* zone = SeedsDropzone.Get()) zone->SetActive(false);
+  Carrot->SetActive(true);
+  SeedsDropzone->SetActive(false);
 }
 
 void Hole::ShowParticles() {
   if (_isParticlesShowed) return;
   _isParticlesShowed = true;
-  GameObject* particles = Particles.Get();
   Scene* scene = Owner().GetScene();
-  if (!particles || !scene) return;
+  if (!scene) return;
   GameObject* copy =
-      scene->Instantiate(*particles, GetTransform().Position(), Quaternion::Identity(), &Owner());
+      scene->Instantiate(*Particles, GetTransform().Position(), Quaternion::Identity(), &Owner());
   copy->SetActive(true);
   platform::Destroy(copy, ParticlesLifetime);
 }
 
-void Hole::UpdateProgress() {
-  if (BaseSceneManager* manager = SceneManager.Get()) manager->UpdateProgress();
-}
+void Hole::UpdateProgress() { SceneManager->UpdateProgress(); }
 
 void Hole::ResetToDefault() {
   Reset::ResetToDefault();
-  if (GameObject* zone = SeedsDropzone.Get()) zone->SetActive(false);
-  if (Animator* earth = EarthAnimator.Get()) earth->SetEnabled(false);
+  SeedsDropzone->SetActive(false);
+  EarthAnimator->SetEnabled(false);
   _isParticlesShowed = false;
   _isClick = false;
 }
@@ -121,29 +113,22 @@ bool Hole::IsWater(const platform::Collider2D& other) const {
 
 void Hole::OnTriggerEnter2D(platform::Collider2D& other) {
   if (!IsWater(other)) return;
-  Animator* earth = EarthAnimator.Get();
-  if (!earth) return;
-  if (!earth->Enabled()) {
-    earth->SetEnabled(true);
-    earth->Play("Earth");
+  if (!EarthAnimator->Enabled()) {
+    EarthAnimator->SetEnabled(true);
+    EarthAnimator->Play("Earth");
     StartRoutine(EarthWait());
   }
-  earth->SetSpeed(1);
+  EarthAnimator->SetSpeed(1);
 }
 
 void Hole::OnTriggerExit2D(platform::Collider2D& other) {
   if (!IsWater(other)) return;
-  if (Animator* earth = EarthAnimator.Get()) earth->SetSpeed(0);
+  EarthAnimator->SetSpeed(0);
 }
 
 // Counts the hole once its earth has soaked through to the idle state.
 Routine Hole::EarthWait() {
-  while (true) {
-    Animator* earth = EarthAnimator.Get();
-    if (!earth) co_return;
-    if (earth->IsTag("Idle")) break;
-    co_await NextFrame;
-  }
+  while (!EarthAnimator->IsTag("Idle")) co_await NextFrame;
   UpdateProgress();
 }
 

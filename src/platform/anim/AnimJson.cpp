@@ -1,6 +1,9 @@
 #include "platform/anim/AnimJson.h"
 
+#include <optional>
+
 #include "platform/core/Schema.h"
+#include "platform/store/JsonText.h"
 
 namespace platform::animjson {
 
@@ -64,13 +67,16 @@ bool ReadString(const json& j, std::string_view key, std::string& out, const Loa
 
 bool Parse(const std::string& text, const std::string& file, json& out,
            std::vector<LoadError>& errors) {
-  try {
-    out = json::parse(text, nullptr, true, true);
-    return true;
-  } catch (const json::parse_error& e) {
-    errors.push_back({file, "", std::string("invalid JSON: ") + e.what()});
+  JsonReadOptions options;
+  options.allowComments = true;
+  std::string reason;
+  std::optional<json> doc = ReadJson(text, options, &reason);
+  if (!doc) {
+    errors.push_back({file, "", "invalid JSON: " + reason});
     return false;
   }
+  out = std::move(*doc);
+  return true;
 }
 
 }  // namespace platform::animjson

@@ -38,7 +38,8 @@ AnimationCurve AnimationCurve::Constant(float value) { return AnimationCurve({{0
 
 float AnimationCurve::Evaluate(float t) const {
   if (keys_.empty()) return 0;
-  if (keys_.size() == 1 || t <= keys_.front().Time) return keys_.front().Value;
+  // Written so that a NaN time gives the first key, never a search past the last one.
+  if (keys_.size() == 1 || !(t > keys_.front().Time)) return keys_.front().Value;
   if (t >= keys_.back().Time) return keys_.back().Value;
   auto next = std::upper_bound(keys_.begin(), keys_.end(), t,
                                [](float time, const Keyframe& k) { return time < k.Time; });

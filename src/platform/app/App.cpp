@@ -3,9 +3,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <thread>
 
@@ -23,7 +26,9 @@
 #include "platform/core/SceneLoader.h"
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
+#include "platform/physics/CollisionLayers.h"
 #include "platform/store/DataFolder.h"
+#include "platform/store/JsonText.h"
 #include "platform/store/PrefStore.h"
 
 namespace platform {
@@ -36,7 +41,41 @@ std::vector<AppModuleFactory>& Factories() {
 
 // The longest a headless frame waits for a request or decode a routine awaits.
 constexpr double kExternalWaitLimit = 30.0;
+
+// The asset root (--assets, or "assets" beside the binary), then the settings with the --set
+// overrides.
+bool LoadSettings(const AppOptions& options, std::string& error) {
+  if (!options.assets.empty()) {
+    SetAssetRoot(options.assets);
+  } else if (char* base = SDL_GetBasePath()) {
+    SetAssetRoot(std::string(base) + "assets");
+    SDL_free(base);
+  }
+  if (!Settings::Instance().Load(&error)) return false;
+  for (auto& s : options.sets) {
+    if (!Settings::Instance().Override(s, &error)) return false;
+  }
+  return true;
+}
 }  // namespace
+
+bool PrepareOutputFile(const std::string& path, std::string& why) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path file(path);
+  if (fs::is_directory(file, ec)) {
+    why = "is a folder";
+    return false;
+  }
+  fs::path folder = file.parent_path();
+  if (folder.empty() || fs::is_directory(folder, ec)) return true;
+  fs::create_directories(folder, ec);
+  if (ec) {
+    why = "cannot create the folder " + Shortened(folder.string()) + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
 
 bool RegisterAppModule(AppModuleFactory factory) {
   Factories().push_back(std::move(factory));
@@ -63,20 +102,47 @@ const char* UsageText() {
   --window WxH          window size (default 1280x720)
   --fullscreen          fill the screen
   --dump-scene          print the object tree at the end of the run
-  --list-types          print every component type with its fields and methods, then exit
+  --list-types          print every component type with its fields and methods, and the
+                        collision layers, then exit
   --help                this text
 Exit status: 0 success, 1 a script expectation failed or did not finish, 2 usage or load error,
 3 internal error.
 )";
 }
 
+namespace {
+
+// A whole-string decimal number, finite: no leading blanks, no trailing text, no nan or inf.
+bool ParseFinite(const std::string& s, double& out) {
+  if (s.empty() || std::isspace(static_cast<unsigned char>(s[0]))) return false;
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtod(s.c_str(), &end);
+  return end && *end == '\0' && std::isfinite(out) && errno != ERANGE;
+}
+
+// "WIDTHxHEIGHT", digits only.
+bool ParseSize(const std::string& s, int& w, int& h) {
+  auto x = s.find('x');
+  if (x == std::string::npos || x == 0 || x + 1 >= s.size() || x > 6 || s.size() - x - 1 > 6) {
+    return false;
+  }
+  auto digits = [](std::string_view d, int& out) {
+    out = 0;
+    for (char c : d) {
+      if (c < '0' || c > '9') return false;
+      out = out * 10 + (c - '0');
+    }
+    return true;
+  };
+  return digits(std::string_view(s).substr(0, x), w) &&
+         digits(std::string_view(s).substr(x + 1), h);
+}
+
+}  // namespace
+
 std::string ParseCommandLine(int argc, char** argv, AppOptions& o, bool& showHelp) {
   showHelp = false;
-  auto number = [](const std::string& s, double& out) {
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return !s.empty() && end && *end == '\0';
-  };
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](std::string& out) -> bool {
@@ -93,18 +159,22 @@ std::string ParseCommandLine(int argc, char** argv, AppOptions& o, bool& showHel
     } else if (a == "--help" || a == "-h") {
       showHelp = true;
     } else if (a == "--seconds") {
-      if (!value(v) || !number(v, d) || d < 0) return "--seconds needs a number of seconds";
+      if (!value(v) || !ParseFinite(v, d) || d < 0 || d > kMaxRunSeconds) {
+        return "--seconds needs a number of seconds from 0 to 10000000";
+      }
       o.seconds = d;
     } else if (a == "--frames") {
-      if (!value(v) || !number(v, d) || !(d >= 0 && d < 9.0e18) || d != std::floor(d)) {
-        return "--frames needs a whole number";
+      if (!value(v) || !ParseFinite(v, d) || d < 0 || d > kMaxRunFrames || d != std::floor(d)) {
+        return "--frames needs a whole number from 0 to 10000000000";
       }
       o.frames = static_cast<long>(d);
     } else if (a == "--step") {
-      if (!value(v) || !number(v, d) || d <= 0 || d > 1) return "--step needs seconds in (0, 1]";
+      if (!value(v) || !ParseFinite(v, d) || d < kMinStep || d > 1) {
+        return "--step needs seconds from 0.0001 to 1";
+      }
       o.step = d;
     } else if (a == "--seed") {
-      if (!value(v) || !number(v, d) || !(d >= 0 && d < 1.8e19) || d != std::floor(d)) {
+      if (!value(v) || !ParseFinite(v, d) || !(d >= 0 && d < 1.8e19) || d != std::floor(d)) {
         return "--seed needs a whole number";
       }
       o.seed = static_cast<uint64_t>(d);
@@ -123,7 +193,7 @@ std::string ParseCommandLine(int argc, char** argv, AppOptions& o, bool& showHel
     } else if (a == "--trace") {
       if (!value(o.trace)) return "--trace needs a file";
     } else if (a == "--screenshot") {
-      if (!value(o.screenshot)) return "--screenshot needs a file";
+      if (!value(o.screenshot) || o.screenshot.empty()) return "--screenshot needs a file";
     } else if (a == "--offline") {
       o.offline = true;
     } else if (a == "--dump-scene") {
@@ -134,13 +204,15 @@ std::string ParseCommandLine(int argc, char** argv, AppOptions& o, bool& showHel
       o.fullscreen = true;
     } else if (a == "--window") {
       int w = 0, h = 0;
-      if (!value(v) || std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64) {
-        return "--window needs WIDTHxHEIGHT";
+      if (!value(v) || !ParseSize(v, w, h) || w < kMinWindowSide || h < kMinWindowSide ||
+          w > kMaxWindowSide || h > kMaxWindowSide) {
+        return "--window needs WIDTHxHEIGHT, each from " + std::to_string(kMinWindowSide) + " to " +
+               std::to_string(kMaxWindowSide);
       }
       o.windowWidth = w;
       o.windowHeight = h;
     } else {
-      return "unknown option '" + a + "'";
+      return "unknown option '" + Shortened(a) + "'";
     }
   }
   return {};
@@ -193,6 +265,13 @@ int App::Run(int argc, char** argv) {
   }
   if (options_.listTypes) {
     ListTypes(std::cout);
+    std::string error;
+    if (!LoadSettings(options_, error) ||
+        !CollisionLayers::LoadSettings(Settings::Instance(), &error)) {
+      std::cerr << "farm: cannot show the collision layers: " << error << "\n";
+      return 2;
+    }
+    CollisionLayers::Print(std::cout);
     return 0;
   }
   int code = Setup();
@@ -216,35 +295,28 @@ int App::Setup() {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 
   if (!options_.trace.empty() && !Trace::Open(options_.trace)) {
-    std::cerr << "farm: cannot write the trace file '" << options_.trace << "'\n";
+    std::cerr << "farm: cannot write the trace file '" << Shortened(options_.trace) << "'\n";
     return 2;
+  }
+  if (!options_.screenshot.empty()) {
+    std::string why;
+    if (!PrepareOutputFile(options_.screenshot, why)) {
+      std::cerr << "farm: --screenshot " << Shortened(options_.screenshot) << ": " << why << "\n";
+      return 2;
+    }
   }
 
   std::unique_ptr<ScriptRunner> script;
   if (options_.seed) Random::Seed(*options_.seed);
 
-  // Assets: --assets, or "assets" beside the binary.
-  if (!options_.assets.empty()) {
-    SetAssetRoot(options_.assets);
-  } else if (char* base = SDL_GetBasePath()) {
-    SetAssetRoot(std::string(base) + "assets");
-    SDL_free(base);
-  }
-
   std::string settingsError;
-  if (!Settings::Instance().Load(&settingsError)) {
+  if (!LoadSettings(options_, settingsError)) {
     std::cerr << "farm: " << settingsError << "\n";
     return 2;
   }
-  for (auto& s : options_.sets) {
-    if (!Settings::Instance().Override(s, &settingsError)) {
-      std::cerr << "farm: --set " << s << ": " << settingsError << "\n";
-      return 2;
-    }
-  }
 
   if (!DataFolder::Set(options_.dataDir)) {
-    std::cerr << "farm: cannot use the data folder '" << options_.dataDir << "'\n";
+    std::cerr << "farm: cannot use the data folder '" << Shortened(options_.dataDir) << "'\n";
     return 2;
   }
   PrefStore::Instance().Open(DataFolder::Path());
@@ -351,7 +423,8 @@ int App::Loop() {
     std::string why;
     auto text = ReadWholeFile(options_.script, &why);
     if (!text) {
-      std::cerr << "farm: cannot read the script '" << options_.script << "': " << why << "\n";
+      std::cerr << "farm: cannot read the script '" << Shortened(options_.script)
+                << "': " << Shortened(why) << "\n";
       return 2;
     }
     script = std::make_unique<ScriptRunner>();

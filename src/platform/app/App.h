@@ -42,8 +42,19 @@ struct AppOptions {
   int windowHeight = 720;
 };
 
-// Parses the command line; returns an error text for a usage error.
+// Limits of the command line's values.
+constexpr double kMaxRunSeconds = 1.0e7;  // --seconds, about four months
+constexpr double kMaxRunFrames = 1.0e10;  // --frames
+constexpr double kMinStep = 1.0e-4;       // --step, up to 1 s
+constexpr int kMinWindowSide = 16;        // --window, each side
+constexpr int kMaxWindowSide = 16384;
+
+// Parses the command line; returns a short error text for a usage error. Numbers are whole
+// strings, finite and within the limits above.
 std::string ParseCommandLine(int argc, char** argv, AppOptions& options, bool& showHelp);
+// Makes the folder of an output file (a screenshot) when it is missing; false with `why` when
+// that fails or `path` is a folder.
+bool PrepareOutputFile(const std::string& path, std::string& why);
 const char* UsageText();
 
 // The program: command line, SDL, window or headless, the scene, the frame loop, the script.

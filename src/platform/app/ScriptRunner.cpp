@@ -11,11 +11,16 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
+#include "platform/store/JsonText.h"
 #include "platform/store/PrefStore.h"
 
 namespace platform {
 
 namespace {
+
+const std::string kSecondsRange = " (seconds from 0 to 86400)";
+// Window pixels a point target may name, either way from the top left.
+constexpr double kMaxPixel = 1.0e6;
 
 bool Tokenize(const std::string& line, std::vector<std::string>& tokens, std::vector<bool>& quoted,
               std::string& error) {
@@ -60,22 +65,34 @@ bool Tokenize(const std::string& line, std::vector<std::string>& tokens, std::ve
   return true;
 }
 
+// A whole token, finite (no nan or inf).
 bool ParseNumber(const std::string& s, double& out) {
   if (s.empty()) return false;
   char* end = nullptr;
   out = std::strtod(s.c_str(), &end);
-  return end && *end == '\0';
+  return end && *end == '\0' && std::isfinite(out);
 }
 
-bool GlobSegment(const char* p, const char* s) {
-  if (*p == '\0') return *s == '\0';
-  if (*p == '*') {
-    for (const char* t = s;; ++t) {
-      if (GlobSegment(p + 1, t)) return true;
-      if (*t == '\0') return false;
+// '*' matches any run of characters; no recursion, so a long pattern costs time linear in it.
+bool GlobSegment(std::string_view p, std::string_view s) {
+  size_t pi = 0, si = 0;
+  size_t star = std::string_view::npos, resume = 0;
+  while (si < s.size()) {
+    if (pi < p.size() && p[pi] == '*') {
+      star = pi++;
+      resume = si;
+    } else if (pi < p.size() && p[pi] == s[si]) {
+      ++pi;
+      ++si;
+    } else if (star != std::string_view::npos) {
+      pi = star + 1;
+      si = ++resume;
+    } else {
+      return false;
     }
   }
-  return *p == *s && GlobSegment(p + 1, s + 1);
+  while (pi < p.size() && p[pi] == '*') ++pi;
+  return pi == p.size();
 }
 
 std::vector<std::string> Split(const std::string& s, char sep) {
@@ -100,7 +117,7 @@ bool ScriptRunner::MatchPattern(const std::string& pattern, const std::string& p
   auto ss = Split(path, '/');
   if (ps.size() != ss.size()) return false;
   for (size_t i = 0; i < ps.size(); ++i) {
-    if (!GlobSegment(ps[i].c_str(), ss[i].c_str())) return false;
+    if (!GlobSegment(ps[i], ss[i])) return false;
   }
   return true;
 }
@@ -114,7 +131,7 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& fileName, s
   std::string line;
   int lineNo = 0;
   auto fail = [&](const std::string& why) {
-    error = fileName + ":" + std::to_string(lineNo) + ": " + why;
+    error = Shortened(fileName) + ":" + std::to_string(lineNo) + ": " + Shortened(why, 300);
     return false;
   };
   while (std::getline(in, line)) {
@@ -131,7 +148,7 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& fileName, s
     auto target = [&](size_t at, Target& out, size_t& used) -> bool {
       double x, y;
       if (at + 1 < n && !q[at] && !q[at + 1] && ParseNumber(t[at], x) &&
-          ParseNumber(t[at + 1], y)) {
+          ParseNumber(t[at + 1], y) && std::abs(x) <= kMaxPixel && std::abs(y) <= kMaxPixel) {
         out.isPoint = true;
         out.point = {static_cast<float>(x), static_cast<float>(y)};
         used = 2;
@@ -144,29 +161,33 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& fileName, s
       }
       return false;
     };
+    auto seconds = [&](const std::string& token) {
+      return ParseNumber(token, a.seconds) && a.seconds >= 0 && a.seconds <= kMaxScriptSeconds;
+    };
     auto optSeconds = [&](size_t at) -> bool {
       if (at >= n) return true;
-      if (at + 1 != n || !ParseNumber(t[at], a.seconds) || a.seconds < 0) return false;
+      if (at + 1 != n || !seconds(t[at])) return false;
       a.hasSeconds = true;
       return true;
     };
     size_t used = 0;
     if (cmd == "wait") {
       a.kind = Action::Kind::Wait;
-      if (n != 2 || !ParseNumber(t[1], a.seconds) || a.seconds < 0) {
-        return fail("usage: wait SECONDS");
-      }
+      if (n != 2 || !seconds(t[1])) return fail("usage: wait SECONDS" + kSecondsRange);
     } else if (cmd == "until" || cmd == "loop-until") {
       a.kind = cmd == "until" ? Action::Kind::Until : Action::Kind::LoopUntil;
-      if (n < 2 || !q[1] || !optSeconds(2)) return fail("usage: " + cmd + " \"TEXT\" [SECONDS]");
+      if (n < 2 || !q[1] || !optSeconds(2)) {
+        return fail("usage: " + cmd + " \"TEXT\" [SECONDS]" + kSecondsRange);
+      }
       a.text = t[1];
     } else if (cmd == "tap" || cmd == "press") {
       a.kind = cmd == "tap" ? Action::Kind::Tap : Action::Kind::Press;
       if (!target(1, a.a, used) || 1 + used != n) return fail("usage: " + cmd + " PATH | X Y");
     } else if (cmd == "move") {
       a.kind = Action::Kind::Move;
-      if (!target(1, a.a, used) || !optSeconds(1 + used))
-        return fail("usage: move PATH|X Y [SECONDS]");
+      if (!target(1, a.a, used) || !optSeconds(1 + used)) {
+        return fail("usage: move PATH|X Y [SECONDS]" + kSecondsRange);
+      }
     } else if (cmd == "release") {
       a.kind = Action::Kind::Release;
       if (n != 1) return fail("usage: release");
@@ -174,7 +195,7 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& fileName, s
       a.kind = Action::Kind::Drag;
       size_t u2 = 0;
       if (!target(1, a.a, used) || !target(1 + used, a.b, u2) || !optSeconds(1 + used + u2)) {
-        return fail("usage: drag FROM TO [SECONDS] (FROM and TO: PATH or X Y)");
+        return fail("usage: drag FROM TO [SECONDS] (FROM and TO: PATH or X Y)" + kSecondsRange);
       }
     } else if (cmd == "tap-all") {
       a.kind = Action::Kind::TapAll;
@@ -195,8 +216,8 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& fileName, s
       if (auto dots = a.value.find(".."); dots != std::string::npos) {
         double lo, hi;
         if (!ParseNumber(a.value.substr(0, dots), lo) ||
-            !ParseNumber(a.value.substr(dots + 2), hi)) {
-          return fail("expect-pref range must be MIN..MAX numbers");
+            !ParseNumber(a.value.substr(dots + 2), hi) || lo > hi) {
+          return fail("expect-pref range must be MIN..MAX numbers, MIN not above MAX");
         }
       }
     } else if (cmd == "expect-log") {
@@ -224,7 +245,10 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& fileName, s
       a.kind = Action::Kind::Quit;
       if (n != 1) return fail("usage: quit");
     } else {
-      return fail("unknown action '" + cmd + "'");
+      return fail("unknown action '" + Shortened(cmd) + "'");
+    }
+    if ((cmd == "repeat" || cmd == "loop-until") && blocks.size() > kMaxBlockDepth) {
+      return fail("blocks nest deeper than " + std::to_string(kMaxBlockDepth) + " levels");
     }
     blocks.back()->push_back(std::move(a));
     if (cmd == "repeat" || cmd == "loop-until") {
@@ -249,7 +273,7 @@ bool ScriptRunner::LoggedSince(size_t mark, const std::string& text) const {
 }
 
 bool ScriptRunner::Fail(const Action& a, const std::string& why) {
-  failure_ = file_ + ":" + std::to_string(a.line) + ": " + why;
+  failure_ = Shortened(file_) + ":" + std::to_string(a.line) + ": " + Shortened(why, 300);
   return false;
 }
 
@@ -441,6 +465,7 @@ bool ScriptRunner::StartAction(const Action& a, App& app, Scene& scene) {
       return true;
     case Action::Kind::Shot:
       if (!app.GetHooks().screenshot) return Fail(a, "screenshots are not available");
+      if (!PrepareOutputFile(a.text, err)) return Fail(a, "screenshot failed: " + err);
       if (!app.GetHooks().screenshot(a.text, err)) return Fail(a, "screenshot failed: " + err);
       return true;
     case Action::Kind::Quit:

@@ -17,9 +17,13 @@ class GameObject;
 //   expect-log "TEXT" | repeat N ... end | loop-until "TEXT" [S] ... end | shot FILE | quit
 // A target T is an object path or "X Y" window pixels from the top left. tap, press, move and
 // drag fail on a point outside the window, and on an object whose point is outside it or
-// covered by another object that would take the touch.
+// covered by another object that would take the touch. Times are seconds from 0 to
+// kMaxScriptSeconds; blocks nest at most kMaxBlockDepth deep.
 class ScriptRunner {
  public:
+  static constexpr double kMaxScriptSeconds = 86400;
+  static constexpr size_t kMaxBlockDepth = 64;
+
   enum class Status { Running, Finished, Quit, Failed };
 
   struct Target {

@@ -12,23 +12,37 @@ namespace platform {
 // with dots, giving keys "<name>.<key>" ({"http": {"timeoutSeconds": 15}} in engine.json is
 // "engine.http.timeoutSeconds"). Arrays and other values are leaves.
 //
+// Every key has a type. settings/types.json (optional) declares types and ranges by key:
+//   {"audio.effectChannels": {"type": "int", "min": 0, "max": 64},
+//    "engine.render.canvas": {"type": "int", "items": 2, "min": 16, "max": 16384},
+//    "ads.bannerFill": {"type": "number", "min": 0, "max": 1, "null": true}}
+// "type" is int, number, bool, string or any; "list": true makes it a list of those, "items": N a
+// list of exactly N; "min" and "max" bound numbers (each item of a list); "null": true also
+// allows null. A key it does not declare keeps the kind of its value in the settings file (a
+// number, a text, true or false, a list; null allows anything). The settings files and every
+// override must hold values of their key's type.
+//
 // Load and override at start-up, before other threads read them.
 class Settings {
  public:
   static Settings& Instance();
 
-  // Reads every settings file, replacing what was loaded before; on failure nothing changes and
-  // `error` names the file and the reason.
+  // Reads every settings file and settings/types.json, replacing what was loaded before; on
+  // failure nothing changes and `error` names the file, the key and the reason.
   bool Load(std::string* error = nullptr);
-  // Loads from JSON texts already read: `files` maps a name to its text (for tests and tools).
+  // Loads from JSON texts already read: `files` maps a name to its text, `typesText` is the
+  // declarations (none when empty). For tests and tools.
   bool LoadFromTexts(const std::vector<std::pair<std::string, std::string>>& files,
-                     std::string* error = nullptr);
+                     std::string* error = nullptr, std::string_view typesText = {});
   void Clear();
 
-  // "KEY=VALUE" (the --set flag). VALUE becomes a number, bool, null, array or object when it
-  // parses as one, the decoded text when it is a quoted JSON string, otherwise the text as
-  // given. An unknown key or a missing '=' is an error naming it.
+  // "KEY=VALUE" (the --set flag). For a text setting VALUE is the text as given, or the decoded
+  // text when it is a quoted JSON string; otherwise VALUE is read as JSON (a number, true, false,
+  // null, a list). An unknown key, a missing '=', or a value that is not of the key's type or
+  // outside its range is an error naming the key and what it allows; nothing changes then.
   bool Override(std::string_view assignment, std::string* error = nullptr);
+  // What `key` allows, as a message says it ("an integer from 0 to 64"); empty for no key.
+  std::string Allowed(std::string_view key) const;
 
   bool Has(std::string_view key) const;
   // The raw value, or nullptr.
@@ -45,8 +59,20 @@ class Settings {
   // Every key in order, for diagnostics.
   std::vector<std::string> Keys() const;
 
+ public:
+  // The type of a key's values.
+  struct Rule {
+    enum class Kind { Any, Int, Number, Bool, String } kind = Kind::Any;
+    bool list = false;
+    int items = -1;  // a list of exactly this many; -1: any number
+    bool nullable = false;
+    double min = -1.0e308;
+    double max = 1.0e308;
+  };
+
  private:
   std::map<std::string, nlohmann::json, std::less<>> values_;
+  std::map<std::string, Rule, std::less<>> rules_;
 };
 
 }  // namespace platform

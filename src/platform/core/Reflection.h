@@ -67,6 +67,17 @@ struct FieldInfo {
       load;
   std::function<nlohmann::json(const void* self)> dump;
   std::function<void(const void* src, void* dst, CopyContext& ctx)> copy;
+  // A reference that must name something (for a list: every entry it has).
+  bool required = false;
+  // A list that needs at least this many entries.
+  size_t minLength = 0;
+  // After a scene file's references resolve: reports through ctx what the value lacks (a required
+  // reference left empty, a short list, such gaps inside records). Empty for plain values.
+  std::function<void(const void* self, const FieldInfo& field, LoadContext& ctx,
+                     const std::string& ptr)>
+      check;
+  // "(required)", "(at least 3)", "(required, at least 3)" or "".
+  std::string FlagsText() const;
 };
 
 struct MethodInfo {

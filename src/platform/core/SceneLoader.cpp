@@ -13,6 +13,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Schema.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/physics/CollisionLayers.h"
 
 namespace platform {
 
@@ -325,6 +326,12 @@ struct Loader {
   std::vector<std::string> pieceStack;
   std::vector<GameObject*> created;  // roots made by this load (for rollback)
   std::vector<Component*> components;
+  struct Created {
+    Component* component;
+    const TypeInfo* type;
+    std::string file, pointer;
+  };
+  std::vector<Created> checked;  // every component this load made, for the field checks
   std::map<std::string, std::unique_ptr<Doc>> docs;  // null: the file could not be read
   std::vector<std::unique_ptr<Scope>> scopes;        // the outermost first
 
@@ -795,6 +802,7 @@ struct Loader {
     }
     Component* raw = g.AddComponent(type->factory());
     components.push_back(raw);
+    checked.push_back({raw, type, file, ptr});
 
     // Each field is loaded once, from the outermost instance that sets it, else from here.
     std::vector<Override*> overrides = ComponentOverrides(g, typeName, index);
@@ -836,11 +844,8 @@ struct Loader {
         g.Tag = v.get<std::string>();
       }
     } else if (k == "layer") {
-      if (!v.is_number_integer()) {
-        Error(file, p, "expected an integer");
-      } else {
-        g.Layer = v.get<int>();
-      }
+      std::string reason;
+      if (!CollisionLayers::Parse(v, g.Layer, reason)) Error(file, p, reason);
     } else if (k == "transform") {
       LoadTransform(g, v, file, p);
     } else if (k == "components") {
@@ -964,7 +969,12 @@ bool SceneLoader::LoadText(Scene& scene, const std::string& text, const std::str
   size_t before = errors.size();
   Loader loader(scene, errors);
   loader.LoadTop(text, fileName, nullptr);
-  if (errors.size() == before) loader.ResolveRefs();
+  if (errors.size() == before) {
+    loader.ResolveRefs();
+    for (auto& c : loader.checked) {
+      CheckLoadedComponent(*c.type, *c.component, c.file, c.pointer, errors);
+    }
+  }
   if (errors.size() != before) {
     loader.Rollback();
     TidyErrors(errors, before);
@@ -1049,7 +1059,11 @@ void ListTypes(std::ostream& out) {
     out << name;
     if (!info->baseName.empty()) out << " : " << info->baseName;
     out << "\n";
-    for (auto& f : info->fields) out << "  field  " << f.name << ": " << f.typeName << "\n";
+    for (auto& f : info->fields) {
+      std::string flags = f.FlagsText();
+      out << "  field  " << f.name << ": " << f.typeName << (flags.empty() ? "" : " ") << flags
+          << "\n";
+    }
     for (auto& m : info->methods) {
       out << "  method " << m.name << "(" << m.argType << ")"
           << (m.returnsRoutine ? " routine" : "") << "\n";

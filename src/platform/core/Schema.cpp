@@ -1,7 +1,11 @@
 #include "platform/core/Schema.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
@@ -39,6 +43,32 @@ std::string ExpectedGot(std::string_view what, const json& j) {
   return message;
 }
 
+bool FitsInt(const json& j) {
+  if (j.is_number_unsigned()) {
+    return j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+  }
+  if (!j.is_number_integer()) return false;
+  auto v = j.get<std::int64_t>();
+  return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+}
+
+bool FitsFloat(const json& j) {
+  if (!j.is_number()) return false;
+  double d = j.get<double>();
+  return std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max();
+}
+
+std::string OutOfRange(const json& j, std::string_view range) {
+  std::string text = j.dump();
+  if (text.size() > 40) text = text.substr(0, 40) + "…";
+  std::string message = j.is_number_integer() ? "the integer " : "the number ";
+  message += text;
+  message += " is out of range (";
+  message += range;
+  message += ")";
+  return message;
+}
+
 std::string EscapeJsonPointer(std::string_view key) {
   std::string out;
   for (char c : key) {
@@ -58,7 +88,7 @@ bool ReadFloats(const json& j, float* out, size_t n, const char* const* keys) {
   if (j.is_array()) {
     if (j.size() != n) return false;
     for (size_t i = 0; i < n; ++i) {
-      if (!j[i].is_number()) return false;
+      if (!FitsFloat(j[i])) return false;
       out[i] = j[i].get<float>();
     }
     return true;
@@ -67,7 +97,7 @@ bool ReadFloats(const json& j, float* out, size_t n, const char* const* keys) {
     for (size_t i = 0; i < n; ++i) {
       auto it = j.find(keys[i]);
       if (it == j.end()) continue;
-      if (!it->is_number()) return false;
+      if (!FitsFloat(*it)) return false;
       out[i] = it->get<float>();
     }
     for (auto& [k, v] : j.items()) {
@@ -92,7 +122,7 @@ void FieldTraits<Vector2>::Load(Vector2& v, const json& j, LoadContext& ctx,
 
 void FieldTraits<Vector3>::Load(Vector3& v, const json& j, LoadContext& ctx,
                                 const std::string& ptr) {
-  if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
+  if (j.is_array() && j.size() == 2 && FitsFloat(j[0]) && FitsFloat(j[1])) {
     v = {j[0].get<float>(), j[1].get<float>(), 0};
     return;
   }
@@ -104,6 +134,7 @@ void FieldTraits<Vector3>::Load(Vector3& v, const json& j, LoadContext& ctx,
 void FieldTraits<Quaternion>::Load(Quaternion& v, const json& j, LoadContext& ctx,
                                    const std::string& ptr) {
   if (j.is_number()) {
+    if (!FitsFloat(j)) return ctx.Error(ptr, OutOfRange(j, "a float"));
     v = Quaternion::Euler(0, 0, j.get<float>());
     return;
   }
@@ -241,13 +272,13 @@ std::string ConvertArgument(EventEntry& e, GameObject* base) {
       e.Argument = raw.get<bool>();
       return {};
     case ArgKind::Int:
-      if (raw.is_number_integer()) {
+      if (FitsInt(raw)) {
         e.Argument = raw.get<int>();
         return {};
       }
-      return "argument of '" + e.Method + "' must be an integer";
+      return "argument of '" + e.Method + "' must be an integer from -2147483648 to 2147483647";
     case ArgKind::Float:
-      if (!raw.is_number()) return "argument of '" + e.Method + "' must be a number";
+      if (!FitsFloat(raw)) return "argument of '" + e.Method + "' must be a number (a float)";
       e.Argument = raw.get<float>();
       return {};
     case ArgKind::String:
@@ -319,7 +350,7 @@ void LoadEventEntries(std::vector<EventEntry>& entries, const json& j, LoadConte
     entry.Method = m->get<std::string>();
     if (auto a = e.find("arg"); a != e.end()) entry.RawArgument = *a;
     if (auto d = e.find("delay"); d != e.end()) {
-      if (!d->is_number()) {
+      if (!FitsFloat(*d)) {
         ctx.Error(p + "/delay", "expected seconds");
       } else {
         entry.Delay = d->get<float>();
@@ -422,6 +453,42 @@ json DumpFields(const std::vector<FieldInfo>& fields, const void* self) {
   json out = json::object();
   for (auto& f : fields) out[f.name] = f.dump(self);
   return out;
+}
+
+void CheckFields(const std::vector<FieldInfo>& fields, const void* self, LoadContext& ctx,
+                 const std::string& ptr) {
+  for (auto& f : fields) {
+    if (f.check) f.check(self, f, ctx, ptr + "/" + EscapeJsonPointer(f.name));
+  }
+}
+
+void CheckLoadedComponent(const TypeInfo& type, const Component& c, const std::string& file,
+                          const std::string& ptr, std::vector<LoadError>& errors) {
+  std::vector<LoadError> gaps;
+  LoadContext ctx;
+  ctx.file = file;
+  ctx.errors = &gaps;
+  CheckFields(type.fields, &c, ctx, ptr);
+  for (auto& gap : gaps) {
+    bool reported = std::any_of(errors.begin(), errors.end(), [&gap](const LoadError& e) {
+      return e.file == gap.file && e.pointer == gap.pointer;
+    });
+    if (!reported) errors.push_back(std::move(gap));
+  }
+}
+
+std::string FieldGapText(const FieldInfo& f, std::string_view detail) {
+  std::string text = "field '" + f.name + "' (" + f.typeName + ")";
+  text += detail;
+  return text;
+}
+
+std::string FieldInfo::FlagsText() const {
+  std::string flags;
+  if (required) flags = "required";
+  if (minLength > 0)
+    flags += (flags.empty() ? "" : ", ") + ("at least " + std::to_string(minLength));
+  return flags.empty() ? flags : "(" + flags + ")";
 }
 
 namespace detail {

@@ -1,4 +1,6 @@
 #pragma once
+#include <concepts>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
@@ -56,17 +58,39 @@ struct FieldTraits;
   };
 
 FARM_SIMPLE_FIELD(bool, "bool", j.is_boolean(), j.get<bool>())
-FARM_SIMPLE_FIELD(int, "int", j.is_number_integer(), j.get<int>())
-FARM_SIMPLE_FIELD(float, "float", j.is_number(), j.get<float>())
-FARM_SIMPLE_FIELD(double, "float", j.is_number(), j.get<double>())
 FARM_SIMPLE_FIELD(std::string, "string", j.is_string(), j.get<std::string>())
 #undef FARM_SIMPLE_FIELD
+
+// Whether a JSON integer fits an int, and a JSON number a float.
+bool FitsInt(const json& j);
+bool FitsFloat(const json& j);
+// "the integer 4294967296 is out of range (-2147483648 to 2147483647)"
+std::string OutOfRange(const json& j, std::string_view range);
+
+#define FARM_NUMBER_FIELD(V, NAME, CHECK, FITS, RANGE)                                \
+  template <>                                                                         \
+  struct FieldTraits<V> {                                                             \
+    static std::string TypeName() { return NAME; }                                    \
+    static void Load(V& v, const json& j, LoadContext& ctx, const std::string& ptr) { \
+      if (!(CHECK)) return ctx.Error(ptr, ExpectedGot(NAME, j));                      \
+      if (!(FITS)) return ctx.Error(ptr, OutOfRange(j, RANGE));                       \
+      v = j.get<V>();                                                                 \
+    }                                                                                 \
+    static json Dump(const V& v) { return v; }                                        \
+    static void Copy(const V& s, V& d, CopyContext&) { d = s; }                       \
+  };
+
+FARM_NUMBER_FIELD(int, "int", j.is_number_integer(), FitsInt(j), "-2147483648 to 2147483647")
+FARM_NUMBER_FIELD(float, "float", j.is_number(), FitsFloat(j), "a float")
+FARM_NUMBER_FIELD(double, "float", j.is_number(), std::isfinite(j.get<double>()), "a double")
+#undef FARM_NUMBER_FIELD
 
 template <typename E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
   static std::string TypeName() { return "enum"; }
   static void Load(E& v, const json& j, LoadContext& ctx, const std::string& ptr) {
     if (j.is_number_integer()) {
+      if (!FitsInt(j)) return ctx.Error(ptr, OutOfRange(j, "-2147483648 to 2147483647"));
       v = static_cast<E>(j.get<int>());
       return;
     }
@@ -148,6 +172,7 @@ struct FieldTraits<Handle<T>> {
     });
   }
   static json Dump(const Handle<T>& v);
+  static bool IsSet(const Handle<T>& v) { return static_cast<bool>(v); }
   static void Copy(const Handle<T>& s, Handle<T>& d, CopyContext& ctx) {
     if (Object* o = ctx.Remap(s.Id())) {
       d = Handle<T>(static_cast<T*>(o));
@@ -211,6 +236,8 @@ struct FieldTraits<Event<A...>> {
 // Plain records with their own `static void Describe(Schema<R>&)`.
 template <typename T>
 class Schema;
+template <typename T, typename V>
+class FieldOptions;
 template <typename R>
 concept Describable = requires(Schema<R>& s) {
   R::Describe(s);
@@ -219,6 +246,14 @@ concept Describable = requires(Schema<R>& s) {
 void LoadFields(const std::vector<FieldInfo>& fields, void* self, const json& j, LoadContext& ctx,
                 const std::string& ptr, bool allowUnknown);
 json DumpFields(const std::vector<FieldInfo>& fields, const void* self);
+// Runs every field's check (see FieldInfo::check); `ptr` is the pointer of the described value.
+void CheckFields(const std::vector<FieldInfo>& fields, const void* self, LoadContext& ctx,
+                 const std::string& ptr);
+// After a scene file's references resolved: what the file left out of one component it created
+// (required references left empty, lists too short), written or not; a field whose pointer has an
+// error already is not reported twice.
+void CheckLoadedComponent(const TypeInfo& type, const Component& c, const std::string& file,
+                          const std::string& ptr, std::vector<LoadError>& errors);
 
 template <typename R>
 requires(Describable<R> && !std::is_base_of_v<Object, R>) struct FieldTraits<R> {
@@ -242,7 +277,62 @@ requires(Describable<R> && !std::is_base_of_v<Object, R>) struct FieldTraits<R> 
   static void Copy(const R& s, R& d, CopyContext& ctx) {
     for (auto& f : Fields()) f.copy(&s, &d, ctx);
   }
+  static void Check(const R& v, LoadContext& ctx, const std::string& ptr) {
+    CheckFields(Fields(), &v, ctx, ptr);
+  }
 };
+
+// A field type that can be left empty (a reference): FieldTraits<V>::IsSet.
+template <typename V>
+concept ReferenceField = requires(const V& v) {
+  { FieldTraits<V>::IsSet(v) } -> std::convertible_to<bool>;
+};
+// A field type with parts of its own to check after loading (a record): FieldTraits<V>::Check.
+template <typename V>
+concept CheckedField = requires(const V& v, LoadContext& ctx, const std::string& ptr) {
+  FieldTraits<V>::Check(v, ctx, ptr);
+};
+template <typename V>
+struct ListField : std::false_type {};
+template <typename E>
+struct ListField<std::vector<E>> : std::true_type {
+  using Entry = E;
+};
+// What Required() applies to: a reference, or a list of references.
+template <typename V>
+concept RequirableField = ReferenceField<V> ||
+    (ListField<V>::value&& ReferenceField<typename ListField<V>::Entry>);
+
+// "field 'Mole' (ref GameObject)<detail>"
+std::string FieldGapText(const FieldInfo& f, std::string_view detail);
+
+template <typename V>
+void CheckFieldValue(const V& v, const FieldInfo& f, LoadContext& ctx, const std::string& ptr) {
+  if constexpr (ListField<V>::value) {
+    using E = typename ListField<V>::Entry;
+    if (v.size() < f.minLength) {
+      ctx.Error(ptr, FieldGapText(f, ": " + std::to_string(v.size()) +
+                                         (v.size() == 1 ? " entry" : " entries") + ", needs " +
+                                         std::to_string(f.minLength)));
+    }
+    for (size_t i = 0; i < v.size(); ++i) {
+      std::string p = ptr + "/" + std::to_string(i);
+      if constexpr (ReferenceField<E>) {
+        if (f.required && !FieldTraits<E>::IsSet(v[i])) {
+          ctx.Error(p, FieldGapText(f, " is required: entry " + std::to_string(i) + " left empty"));
+        }
+      }
+      if constexpr (CheckedField<E>) FieldTraits<E>::Check(v[i], ctx, p);
+    }
+  } else {
+    if constexpr (ReferenceField<V>) {
+      if (f.required && !FieldTraits<V>::IsSet(v)) {
+        ctx.Error(ptr, FieldGapText(f, " is required: left empty"));
+      }
+    }
+    if constexpr (CheckedField<V>) FieldTraits<V>::Check(v, ctx, ptr);
+  }
+}
 
 // Converts a method argument.
 template <typename A, typename Enable = void>
@@ -300,13 +390,54 @@ struct ArgTraits<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> {
   }
 };
 
+// What Schema::Field returns: marks the field just described (and may go on with the schema):
+//   s.Field("Mole", &Hole::Mole).Required();
+//   s.Field("AudioSources", &SoundManager::AudioSources).Required().MinLength(5);
+template <typename T, typename V>
+class FieldOptions {
+ public:
+  FieldOptions(Schema<T>& schema, FieldInfo& field) : schema_(schema), field_(field) {}
+
+  // A scene file must make this reference (or every entry of this list) name an object or
+  // component, else it fails to load.
+  FieldOptions& Required() {
+    static_assert(RequirableField<V>, "Required() marks a reference or a list of references");
+    field_.required = true;
+    return *this;
+  }
+  // A scene file must give this list at least `n` entries, else it fails to load.
+  FieldOptions& MinLength(size_t n) {
+    static_assert(ListField<V>::value, "MinLength() marks a list");
+    field_.minLength = n;
+    return *this;
+  }
+
+  template <typename M>
+  auto Field(std::string name, M member) {
+    return schema_.Field(std::move(name), member);
+  }
+  template <typename M>
+  Schema<T>& Method(std::string name, M fn) {
+    return schema_.Method(std::move(name), fn);
+  }
+  template <typename B>
+  Schema<T>& Base(std::string baseName = "") {
+    return schema_.template Base<B>(std::move(baseName));
+  }
+  operator Schema<T>&() { return schema_; }
+
+ private:
+  Schema<T>& schema_;
+  FieldInfo& field_;  // valid until the next field is described
+};
+
 // A component type's description of itself: fields for scene files and copies, methods callable
 // by name from event lists and animation events.
 template <typename T>
 class Schema {
  public:
   template <typename V, typename C>
-  requires std::is_base_of_v<C, T> Schema& Field(std::string name, V C::*member) {
+  requires std::is_base_of_v<C, T> FieldOptions<T, V> Field(std::string name, V C::*member) {
     FieldInfo f;
     f.name = std::move(name);
     f.typeName = FieldTraits<V>::TypeName();
@@ -319,8 +450,14 @@ class Schema {
     f.copy = [member](const void* src, void* dst, CopyContext& ctx) {
       FieldTraits<V>::Copy(static_cast<const T*>(src)->*member, static_cast<T*>(dst)->*member, ctx);
     };
+    if constexpr (ListField<V>::value || ReferenceField<V> || CheckedField<V>) {
+      f.check = [member](const void* self, const FieldInfo& info, LoadContext& ctx,
+                         const std::string& ptr) {
+        CheckFieldValue(static_cast<const T*>(self)->*member, info, ctx, ptr);
+      };
+    }
     fields_.push_back(std::move(f));
-    return *this;
+    return FieldOptions<T, V>(*this, fields_.back());
   }
 
   // Includes the fields and methods of base type B (which must describe itself too).
@@ -340,6 +477,12 @@ class Schema {
         c(static_cast<const B*>(static_cast<const T*>(src)), static_cast<B*>(static_cast<T*>(dst)),
           ctx);
       };
+      if (f.check) {
+        g.check = [c = f.check](const void* self, const FieldInfo& info, LoadContext& ctx,
+                                const std::string& ptr) {
+          c(static_cast<const B*>(static_cast<const T*>(self)), info, ctx, ptr);
+        };
+      }
       fields_.push_back(std::move(g));
     }
     for (auto& m : base.TakeMethods()) methods_.push_back(std::move(m));

@@ -561,8 +561,9 @@ std::string HttpRequest::TakeBody() {
 
 // --- Http --------------------------------------------------------------------------------------
 
-HttpRequest Http::Send(bool post, std::string_view url) {
+HttpRequest Http::Send(bool post, std::string_view url, int64_t maxBytes) {
   auto state = NewState(post ? HttpState::Method::Post : HttpState::Method::Get, url);
+  if (maxBytes >= 0) state->maxBytes = std::min(state->maxBytes, maxBytes);
   std::string reason;
   if (!CheckUrl(url, state->allowPlainHttp, reason)) {
     Finish(*state, 0, true, reason);
@@ -575,6 +576,10 @@ HttpRequest Http::Send(bool post, std::string_view url) {
 }
 
 HttpRequest Http::Get(std::string_view url) { return Send(false, url); }
+
+HttpRequest Http::Get(std::string_view url, int64_t maxBytes) {
+  return Send(false, url, std::max<int64_t>(0, maxBytes));
+}
 
 HttpRequest Http::Post(std::string_view url) { return Send(true, url); }
 

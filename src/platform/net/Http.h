@@ -89,6 +89,9 @@ class HttpRequest {
 class Http {
  public:
   static HttpRequest Get(std::string_view url);
+  // A GET whose body may hold at most `maxBytes` (never more than engine.http.maxBytes); a larger
+  // one fails with "response too large".
+  static HttpRequest Get(std::string_view url, int64_t maxBytes);
   // A POST with an empty body.
   static HttpRequest Post(std::string_view url);
 
@@ -113,7 +116,7 @@ class Http {
   static size_t InFlight();
 
  private:
-  static HttpRequest Send(bool post, std::string_view url);
+  static HttpRequest Send(bool post, std::string_view url, int64_t maxBytes = -1);
 };
 
 }  // namespace platform

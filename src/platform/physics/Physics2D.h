@@ -12,8 +12,8 @@ class Scene;
 
 // How a step finds the pairs worth testing exactly.
 enum class BroadPhase {
-  SortAndSweep,  // sort the bounds along the wider axis and sweep
-  AllPairs,      // every pair (for comparison)
+  Grid,      // a uniform grid sized from the colliders, hashed into buckets
+  AllPairs,  // every pair (for comparison)
 };
 
 // The 2D trigger world: one step a frame in the physics phase.
@@ -27,7 +27,8 @@ enum class BroadPhase {
 //  - OnTriggerStay2D once for every other contact.
 // Each event goes to every component of each side's object, if that object is active in the
 // hierarchy when the event is delivered, with the other side's collider. Ends, begins and stays
-// are each delivered in the order the pairs' colliders were created.
+// are each delivered in the order the pairs' colliders were created (by the earlier collider,
+// then the later), the earlier collider's side first.
 //
 // A collider that is destroyed ends its contacts when its object is freed at the end of the
 // frame: the other sides get their end then, while the collider still exists.
@@ -45,7 +46,8 @@ class Physics2D {
   static std::vector<Collider2D*> OverlapPoint(Vector2 worldPoint, uint32_t layerMask = AllLayers);
 
   // The collision matrix over GameObject::Layer (0..31); every pair collides by default. Objects
-  // on layers outside that range collide with every layer.
+  // on layers outside that range collide with every layer. CollisionLayers sets it from the
+  // settings.
   static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
   static bool GetIgnoreLayerCollision(int layerA, int layerB);
   static void ResetLayerCollisions();
@@ -58,7 +60,8 @@ class Physics2D {
   // Pairs the last step's broad phase looked at.
   static size_t LastPairsVisited();
 
-  // Forgets every contact and restores the defaults, without events (tests).
+  // Forgets every contact and restores the defaults (the broad phase, the single "Default"
+  // layer), without events (tests).
   static void Reset();
 
  private:

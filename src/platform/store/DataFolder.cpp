@@ -7,6 +7,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
+#include "platform/store/JsonText.h"
 #include "platform/store/Printable.h"
 
 namespace platform {
@@ -40,7 +41,7 @@ std::string Prepare(std::string path) {
   std::error_code ec;
   std::filesystem::create_directories(path, ec);
   if (ec || !std::filesystem::is_directory(path, ec)) {
-    LogError("Cannot create data folder {0}: {1}", path,
+    LogError("Cannot create data folder {0}: {1}", Shortened(path, 200),
              ec ? ec.message() : std::string("not a folder"));
     return {};
   }

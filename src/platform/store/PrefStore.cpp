@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
+#include "platform/store/JsonText.h"
 #include "platform/store/Printable.h"
 
 namespace platform {
@@ -19,30 +22,55 @@ using Json = nlohmann::json;
 using IntMap = std::map<std::string, int, std::less<>>;
 using StringMap = std::map<std::string, std::string, std::less<>>;
 
-// Fills the maps from the file's bytes, or returns false with the reason.
-bool ParsePrefs(const std::string& bytes, IntMap& ints, StringMap& strings, std::string& reason) {
-  Json doc;
-  try {
-    doc = Json::parse(bytes);
-  } catch (const Json::parse_error& e) {
-    reason = e.what();
-    return false;
+// At most this many bad values are named in the log line.
+constexpr size_t kNamedProblems = 5;
+
+// What a prefs.json holds that reads well, and what does not.
+struct PrefsRead {
+  IntMap ints;
+  StringMap strings;
+  // Nothing could be read: not JSON, or not an object.
+  bool unreadable = false;
+  std::vector<std::string> problems;
+};
+
+// How a value that does not fit is shown in a message.
+std::string Shown(const Json& value) {
+  if (value.is_string()) return "the text \"" + Shortened(value.get<std::string>(), 40) + "\"";
+  if (value.is_null()) return "null (or a number too large)";
+  if (value.is_structured()) return std::string("an ") + value.type_name();
+  return Shortened(value.dump(), 40);
+}
+
+std::string Quoted(std::string_view key) { return "\"" + Shortened(key, 60) + "\""; }
+
+// Reads every key that holds a value of its kind; each one that does not is a problem of its own
+// and leaves the other keys as they are.
+PrefsRead ParsePrefs(const std::string& bytes) {
+  PrefsRead read;
+  std::string reason;
+  JsonReadOptions options;
+  options.hugeNumbersAsNull = true;
+  std::optional<Json> doc = ReadJson(bytes, options, &reason);
+  if (!doc) {
+    read.unreadable = true;
+    read.problems.push_back(reason);
+    return read;
   }
-  if (!doc.is_object()) {
-    reason = std::string("the top level is ") + doc.type_name() + ", not an object";
-    return false;
+  if (!doc->is_object()) {
+    read.unreadable = true;
+    read.problems.push_back(std::string("the top level is ") + doc->type_name() +
+                            ", not an object");
+    return read;
   }
-  for (auto& [member, values] : doc.items()) {
+  for (auto& [member, values] : doc->items()) {
     if (member != "ints" && member != "strings") {
-      reason = "unknown member \"" + member + "\"";
-      return false;
-    }
-    if (!values.is_object()) {
-      reason = "\"" + member + "\" is " + values.type_name() + ", not an object";
-      return false;
+      read.problems.push_back("unknown member " + Quoted(member));
+    } else if (!values.is_object()) {
+      read.problems.push_back(Quoted(member) + " is " + values.type_name() + ", not an object");
     }
   }
-  if (auto it = doc.find("ints"); it != doc.end()) {
+  if (auto it = doc->find("ints"); it != doc->end() && it->is_object()) {
     for (auto& [key, value] : it->items()) {
       bool fits = false;
       if (value.is_number_unsigned()) {
@@ -53,26 +81,40 @@ bool ParsePrefs(const std::string& bytes, IntMap& ints, StringMap& strings, std:
         fits = v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
       }
       if (!fits) {
-        reason = "int \"" + key + "\" holds " + value.dump();
-        return false;
+        read.problems.push_back("int " + Quoted(key) + " holds " + Shown(value));
+        continue;
       }
-      ints[key] = value.get<int>();
+      read.ints[key] = value.get<int>();
     }
   }
-  if (auto it = doc.find("strings"); it != doc.end()) {
+  if (auto it = doc->find("strings"); it != doc->end() && it->is_object()) {
     for (auto& [key, value] : it->items()) {
       if (!value.is_string()) {
-        reason = "string \"" + key + "\" holds " + value.dump();
-        return false;
+        read.problems.push_back("string " + Quoted(key) + " holds " + Shown(value));
+        continue;
       }
-      if (ints.count(key)) {
-        reason = "\"" + key + "\" is both an int and a string";
-        return false;
+      if (read.ints.count(key)) {
+        // The int is kept: the game's counters and decorations are ints.
+        read.problems.push_back(Quoted(key) + " is both an int and a string");
+        continue;
       }
-      strings[key] = value.get<std::string>();
+      read.strings[key] = value.get<std::string>();
     }
   }
-  return true;
+  return read;
+}
+
+// "a; b; c and 4 more"
+std::string JoinProblems(const std::vector<std::string>& problems) {
+  std::string out;
+  for (size_t i = 0; i < problems.size() && i < kNamedProblems; ++i) {
+    if (i) out += "; ";
+    out += problems[i];
+  }
+  if (problems.size() > kNamedProblems) {
+    out += " and " + std::to_string(problems.size() - kNamedProblems) + " more";
+  }
+  return out;
 }
 
 // A name beside `path` that nothing uses yet: <path>.corrupt-<unix time>[-n].
@@ -114,7 +156,7 @@ bool PrefStore::Open(const std::string& dataDir) {
   std::error_code ec;
   std::filesystem::create_directories(dir_, ec);
   if (ec) {
-    LogError("Cannot create data folder {0}: {1}", dir_, ec.message());
+    LogError("Cannot create data folder {0}: {1}", Shortened(dir_, 200), ec.message());
     return false;
   }
 
@@ -124,13 +166,15 @@ bool PrefStore::Open(const std::string& dataDir) {
     case ReadFileStatus::Missing:
       return true;
     case ReadFileStatus::Ok: {
-      IntMap ints;
-      StringMap strings;
-      if (ParsePrefs(bytes, ints, strings, reason)) {
-        ints_ = std::move(ints);
-        strings_ = std::move(strings);
+      PrefsRead read = ParsePrefs(bytes);
+      if (read.problems.empty()) {
+        ints_ = std::move(read.ints);
+        strings_ = std::move(read.strings);
         return true;
       }
+      reason = JoinProblems(read.problems);
+      if (!read.unreadable)
+        return KeepReadableLocked(bytes, std::move(read.ints), std::move(read.strings), reason);
       break;
     }
     case ReadFileStatus::Failed:
@@ -151,6 +195,31 @@ bool PrefStore::Open(const std::string& dataDir) {
   }
   LogWarning("Preference file {0} is corrupt ({1}); moved to {2}, starting empty", path_, reason,
              aside);
+  return true;
+}
+
+bool PrefStore::KeepReadableLocked(const std::string& bytes, IntMap ints, StringMap strings,
+                                   const std::string& reason) {
+  ints_ = std::move(ints);
+  strings_ = std::move(strings);
+  // A copy of the file as it was, then at once a whole file of what was read: prefs.json is
+  // never missing meanwhile, so a kill loses nothing that read well.
+  std::string aside = AsideName(path_);
+  std::string error;
+  if (!WriteFileAtomically(aside, aside + ".tmp", bytes, &error)) {
+    writeBlocked_ = true;
+    LogError(
+        "Preference file {0} has values that cannot be read ({1}) and cannot be copied aside: "
+        "{2}; changes will not be saved",
+        path_, reason, error);
+    return false;
+  }
+  pending_ = true;
+  WriteLocked();
+  LogWarning(
+      "Preference file {0} has values that cannot be read ({1}); a copy is kept as {2}; those "
+      "keys start from their defaults, {3} other keys are kept",
+      path_, reason, aside, ints_.size() + strings_.size());
   return true;
 }
 

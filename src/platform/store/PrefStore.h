@@ -14,10 +14,14 @@ namespace platform {
 //
 // Every Set/Delete replaces the file atomically and durably before it returns (prefs.json.tmp,
 // fsync, rename, fsync of the folder), so a kill at any moment leaves the last complete write or
-// the one in progress. A file that cannot be read or parsed is moved aside to
-// prefs.json.corrupt-<unix time> (never overwritten) and the store starts empty. When a write
-// fails, the error is logged, the value stays in memory and the write is retried by the next
-// change or Flush().
+// the one in progress. A file that cannot be read or parsed (not JSON, not an object, nested
+// deeper than kMaxJsonDepth) is moved aside to prefs.json.corrupt-<unix time> (never
+// overwritten) and the store starts empty. A file with some bad values (a key of the wrong type,
+// a number out of int range or too large for a double, an unknown member) keeps every key that
+// reads well: the bad keys read as absent (their defaults), a copy of the file as it was is kept
+// as prefs.json.corrupt-<unix time>, and a whole file of the kept keys replaces it at once. Each
+// is one warning in the log. When a write fails, the error is logged, the value stays in memory
+// and the write is retried by the next change or Flush().
 //
 // Thread-safe; the game uses it from the main thread.
 class PrefStore {
@@ -54,12 +58,18 @@ class PrefStore {
   bool HasPendingWrite() const;
 
  private:
+  using IntMap = std::map<std::string, int, std::less<>>;
+  using StringMap = std::map<std::string, std::string, std::less<>>;
+
   bool WriteLocked();
   bool CommitLocked();
+  // Takes the values that read well from a file that also holds bad ones.
+  bool KeepReadableLocked(const std::string& bytes, IntMap ints, StringMap strings,
+                          const std::string& reason);
 
   mutable std::mutex mutex_;
-  std::map<std::string, int, std::less<>> ints_;
-  std::map<std::string, std::string, std::less<>> strings_;
+  IntMap ints_;
+  StringMap strings_;
   std::string dir_;
   std::string path_;
   bool open_ = false;

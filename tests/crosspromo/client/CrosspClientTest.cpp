@@ -15,7 +15,7 @@ namespace {
 using testing::CopySampleAds;
 using testing::CrosspTest;
 using testing::ReadBytes;
-using testing::ScratchDir;
+using testing::ScratchFolder;
 
 const std::string kPrefix = "Crossp initialization failed. Error: ";
 
@@ -175,7 +175,7 @@ TEST_F(CrosspTest, ADownloadErrorNamesTheUrlFileIdCodeAndError) {
 }
 
 // Sample ads in a folder of the test's own, with extra records.
-void WriteAds(const ScratchDir& dir, const std::string& folder,
+void WriteAds(const ScratchFolder& dir, const std::string& folder,
               const std::vector<nlohmann::json>& ads) {
   CopySampleAds(dir / folder);
   nlohmann::json doc = nlohmann::json::object();

@@ -79,6 +79,82 @@ TEST(AdListTest, SkippedRecordsSayWhichAndWhy) {
   EXPECT_EQ(skipped[1], "record 1: it is a boolean, not an object");
 }
 
+std::string Records(size_t n, const char* extra = "") {
+  std::string body = "[";
+  for (size_t i = 0; i < n; ++i) {
+    if (i) body += ",";
+    body +=
+        R"({"externalId": "ad-)" + std::to_string(i) + R"(", "fileExternalId": "f")" + extra + "}";
+  }
+  return body + "]";
+}
+
+// At most maxAds records are taken (the first good ones); the rest are counted, not kept.
+TEST(AdListTest, ReadListBodyKeepsToItsLimits) {
+  struct Case {
+    const char* name;
+    std::string body;
+    AdListLimits limits;
+    size_t ads, skippedNamed, skippedCount, beyond;
+    const char* lastId;
+  };
+  const Case cases[] = {
+      {"no limits", Records(30), {}, 30, 0, 0, 0, "ad-29"},
+      {"the first 20 of 100,000", Records(100000), {20, 5}, 20, 0, 0, 99980, "ad-19"},
+      {"bad records do not count",
+       R"([1, 2, 3, {"externalId": "a"}, {"externalId": "b"}, 4])",
+       {1, 2},
+       1,
+       2,
+       3,
+       2,
+       "a"},
+      {"a bad record after the cap is only counted",
+       R"([{"externalId": "a"}, 5, 6])",
+       {1, 5},
+       1,
+       0,
+       0,
+       2,
+       "a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AdListRead read;
+    std::string error;
+    ASSERT_TRUE(AdDtosWrapper::ReadListBody(c.body, c.limits, read, &error)) << error;
+    EXPECT_EQ(read.ads.size(), c.ads);
+    EXPECT_EQ(read.skipped.size(), c.skippedNamed);
+    EXPECT_EQ(read.skippedCount, c.skippedCount);
+    EXPECT_EQ(read.beyondMaxAds, c.beyond);
+    ASSERT_FALSE(read.ads.empty());
+    EXPECT_EQ(read.ads.back().externalId, c.lastId);
+  }
+  std::string manyBad = "[";
+  for (int i = 0; i < 1000; ++i) manyBad += "true,";
+  manyBad += "true]";
+  AdListRead read;
+  ASSERT_TRUE(AdDtosWrapper::ReadListBody(manyBad, {20, 5}, read));
+  EXPECT_EQ(read.skipped.size(), 5u);
+  EXPECT_EQ(read.skippedCount, 1001u);
+}
+
+TEST(AdListTest, HostileBodiesFailWithAShortReason) {
+  const std::pair<std::string, const char*> cases[] = {
+      {std::string(100000, '['), "nested deeper than 256 levels"},
+      {"[" + std::string(300, '{'), "nested deeper than 256 levels"},
+      {"[1e400]", "not valid JSON"},
+      {R"([{"externalId": "a", "n": )" + std::string(100000, '9') + "e999}]", "not valid JSON"},
+  };
+  for (const auto& [body, part] : cases) {
+    AdListRead read;
+    std::string error;
+    EXPECT_FALSE(AdDtosWrapper::ReadListBody(body, {}, read, &error));
+    EXPECT_NE(error.find(part), std::string::npos) << error;
+    EXPECT_LT(error.size(), 100u) << error;
+  }
+}
+
 TEST(AdDataTest, TheTypeComesFromTheFirstBytes) {
   struct Case {
     const char* name;

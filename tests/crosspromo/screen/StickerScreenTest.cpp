@@ -13,7 +13,7 @@ namespace farm {
 namespace {
 
 using testing::BuildDir;
-using testing::ScratchDir;
+using testing::ScratchFolder;
 using testing::StandInServer;
 
 struct Rgb {
@@ -36,7 +36,7 @@ TEST(StickerScreenTest, TheCardShowsTheClipAtTheRightOfTheScreen) {
   const char* assets = std::getenv("FARM_ASSETS");
   std::string farm = BuildDir() + "/farm";
   ASSERT_TRUE(assets && std::filesystem::exists(farm)) << "FARM_ASSETS and the farm binary";
-  ScratchDir dir;
+  ScratchFolder dir;
   StandInServer server(dir);
   ASSERT_TRUE(server.Start());
   dir.Write("play.script", "until \"Sticker preview: playing\" 20\nwait 0.8\nshot " +

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crosspromo/Crossp.h"
 #include "crosspromo/CrosspFixture.h"
 #include "framework/BaseSceneManager.h"
+#include "minigames/LevelEndProbes.h"
 #include "parents/ParentalGate.h"
 #include "platform/core/AssetFile.h"
 #include "platform/core/SceneLoader.h"
@@ -22,6 +25,7 @@
 #include "platform/ui/UiRect.h"
 #include "platform/video/VideoPlayer.h"
 #include "shell/GameManager.h"
+#include "shell/Reset.h"
 #include "shell/SoundManager.h"
 
 namespace farm {
@@ -63,6 +67,7 @@ class StickerTest : public CrosspTest {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
     SpriteAtlas::Instance().Clear();
+    CrosspTest::TearDown();
   }
 
   // Starts the server with `flags`, points the settings at it and loads the sticker scene.
@@ -81,6 +86,9 @@ class StickerTest : public CrosspTest {
     level->SetActive(false);
     game = level->AddComponent<OneStepLevel>();
     game->Stages = {SceneStage{}};
+    game->Rays = scene().CreateObject("Rays", level);
+    game->Basket = scene().CreateObject("Basket", level)->AddComponent<farm::Reset>();
+    game->SceneHolder.Set(scene().CreateObject("Holder")->AddComponent<LevelDoneProbe>());
     scene().Go();
     client = scene().Find("Crossp")->GetComponent<Crossp>();
     sticker = scene().Find("Crossp/Sticker")->GetComponent<CrosspSticker>();
@@ -116,12 +124,14 @@ class StickerTest : public CrosspTest {
     game->UpdateProgress();
     RunFor(2.1);
   }
-  void RunFor(double seconds) {
-    double end = Time::TimeSinceStart() + seconds - 1e-9;
-    while (Time::TimeSinceStart() < end) Frame();
-  }
+  // The clip opens on a worker thread. Its wait is in real time with the clock stopped: frames
+  // stepped meanwhile would run the level end on towards its hand-over, which hides the sticker.
   bool Playing() {
-    return FramesUntil([this] { return player->IsPlaying(); });
+    auto until = std::chrono::steady_clock::now() + kWaitGuard;
+    while (player->IsPreparing() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return WaitUntil([this] { return player->IsPlaying(); });
   }
   Vector2 PictureSize() { return picture->Rect()->Size; }
 
@@ -183,13 +193,13 @@ TEST_F(StickerTest, AClipPlaysFromItsFirstFrameAndRepeatsWhileShown) {
 
 // A w x h PNG of one colour.
 std::string Png(int w, int h) {
+  testing::ScratchFolder scratch("png");
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 250, 200, 40, 255));
-  SDL_RWops* out =
-      SDL_RWFromFile((std::filesystem::temp_directory_path() / "crossp.png").c_str(), "wb");
+  SDL_RWops* out = SDL_RWFromFile((scratch / "crossp.png").c_str(), "wb");
   IMG_SavePNG_RW(s, out, 1);
   SDL_FreeSurface(s);
-  return ReadBytes(std::filesystem::temp_directory_path() / "crossp.png");
+  return ReadBytes(scratch / "crossp.png");
 }
 
 TEST_F(StickerTest, APictureShowsAtOnceFittedInsideTheScreen) {
@@ -291,7 +301,7 @@ TEST_F(StickerTest, AClipThatCannotBePlayedHidesTheCard) {
   OpenWith({{"broken", "broken.mp4"}});
   ASSERT_TRUE(sticker->IsReady());
   FinishLevel();
-  EXPECT_TRUE(FramesUntil([this] { return !visual->ActiveSelf(); }));
+  EXPECT_TRUE(WaitUntil([this] { return !visual->ActiveSelf(); }));
   EXPECT_TRUE(log.Has("cannot be played", LogLevel::Error));
 }
 

@@ -59,8 +59,6 @@ class HandControllerTest : public FrameworkTest {
     auto* move = can->AddComponent<Move>();
     move->Speed = 5;
   }
-  ~HandControllerTest() override { SpriteAtlas::Instance().Clear(); }
-
   bool Playing(const std::string& clip) const { return player->IsPlaying(clip); }
   // Frames until the leave clip has started; the seconds that took.
   double UntilLeaving(double limit = 5) {
@@ -256,10 +254,10 @@ TEST_F(HandControllerTest, AResetWithAnItemInTheGripClearsTheHand) {
 
 TEST_F(HandControllerTest, WithoutClipsTheHandStillComesAndGoes) {
   hand->_animationBehaviour.Reset();
-  testing::LogLines log;
+  testing::LogRecorder log;
   GameObject* copy = hand->SetItem(can, {}, true);
   handObject->SetActive(true);
-  EXPECT_TRUE(log.Has("HandController requires a ref to AnimationBehaviour"));
+  EXPECT_TRUE(log.HasLine("HandController requires a ref to AnimationBehaviour"));
   EXPECT_TRUE(hand->IsShowing());
   Frames(2);
   EXPECT_FALSE(hand->IsShowing());

@@ -30,9 +30,12 @@ class BasketTest : public FrameworkTest {
  protected:
   BasketTest() {
     Load(R"({"objects": [
+      {"name": "Holder", "components": [{"type": "LevelDoneProbe"}, {"type": "StickerProbe"}]},
       {"name": "Game", "components": [{"type": "CountingStages",
-        "Stages": [{"ProgressToDone": 10}], "Basket": "Game/Basket#Reset"}],
+        "Stages": [{"ProgressToDone": 10}], "Basket": "Game/Basket#Reset",
+        "SceneHolder": "Holder", "crosspSticker": "Holder", "Rays": "Game/Rays"}],
        "children": [
+        {"name": "Rays", "active": false},
         {"name": "Basket", "transform": {"position": [0, -2, 0]}, "components": [
           {"type": "Reset"},
           {"type": "Dropzone", "Type": "Basket", "UseDropPosition": false},
@@ -77,7 +80,7 @@ class BasketTest : public FrameworkTest {
   CountingStages* game = nullptr;
   Basket* basket = nullptr;
   Dropzone* zone = nullptr;
-  testing::LogLines log;
+  testing::LogRecorder log;
 };
 
 TEST_F(BasketTest, ItemsFillThePlacesInOrderAndTheLastPlaceTakesTheRest) {
@@ -91,7 +94,7 @@ TEST_F(BasketTest, ItemsFillThePlacesInOrderAndTheLastPlaceTakesTheRest) {
     EXPECT_TRUE(GeneralSettings::IsBlockInput);
     EXPECT_TRUE(basket->IsMoving());
     float nearestVia = 100;
-    int frames = FramesUntil([&] {
+    int frames = RunUntil([&] {
       Vector3 p = apple->GetTransform().Position();
       nearestVia = std::min(nearestVia, Vector3::Distance(p, {0, 0, 0}));
       if (Progress() <= i) {
@@ -159,7 +162,7 @@ TEST_F(BasketTest, TheArrowHintsUntilTheNextDrop) {
 
 TEST_F(BasketTest, WithoutARecordedItemOrAFreePlaceNothingMoves) {
   basket->OnDrop();
-  EXPECT_TRUE(log.Has("DragItem is null"));
+  EXPECT_TRUE(log.HasLine("DragItem is null"));
   EXPECT_FALSE(GeneralSettings::IsBlockInput);
 
   basket->Items.clear();

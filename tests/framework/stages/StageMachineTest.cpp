@@ -15,6 +15,7 @@ namespace farm {
 namespace {
 
 using testing::FrameworkTest;
+using testing::SoundsAsked;
 using Journal = std::vector<std::string>;
 
 // A mini-game that writes down what the stage machine tells it.
@@ -118,7 +119,7 @@ class StageMachineTest : public FrameworkTest {
     holder = Find<FakeHolder>("Holder");
     sticker = Find<FakeSticker>("Sticker");
     analytics = Find<FakeAnalytics>("Analytics");
-    log = std::make_unique<testing::LogLines>();
+    log = std::make_unique<testing::LogRecorder>();
     for (const char* name : {"A", "B"}) {
       Find<farm::Reset>(std::string("Game/") + name)->OnReset.AddListener([this, name] {
         game->journal.push_back(std::string("Reset ") + name);
@@ -137,7 +138,7 @@ class StageMachineTest : public FrameworkTest {
   // Activates the mini-game and runs until Stage1 has been announced.
   void StartGame() {
     game->Owner().SetActive(true);
-    ASSERT_GT(FramesUntil([&] { return Announced(0); }), 0);
+    ASSERT_GT(RunUntil([&] { return Announced(0); }), 0);
   }
   bool Announced(int stage) const {
     std::string line = "stage " + std::to_string(stage);
@@ -156,7 +157,7 @@ class StageMachineTest : public FrameworkTest {
   FakeHolder* holder = nullptr;
   FakeSticker* sticker = nullptr;
   FakeAnalytics* analytics = nullptr;
-  std::unique_ptr<testing::LogLines> log = std::make_unique<testing::LogLines>();
+  std::unique_ptr<testing::LogRecorder> log = std::make_unique<testing::LogRecorder>();
 };
 
 struct StageCase {
@@ -182,7 +183,7 @@ TEST_F(StageMachineTest, EveryStageIsAnnouncedInTurnAndTheLastEndsTheLevel) {
     EXPECT_EQ(game->CurrentStageIndex(), 0);
     RunFor(0.95);
     EXPECT_FALSE(Announced(0)) << "Stage1 waits a second";
-    ASSERT_GT(FramesUntil([&] { return Announced(0); }, 10), 0);
+    ASSERT_GT(RunUntil([&] { return Announced(0); }, 10), 0);
     EXPECT_NEAR(Now() - activated, 1.0, 2 * Step);
 
     Journal expected{"Reset A", "Reset B", "reset", "stage 0", "listener stage 0"};
@@ -202,12 +203,12 @@ TEST_F(StageMachineTest, EveryStageIsAnnouncedInTurnAndTheLastEndsTheLevel) {
     EXPECT_TRUE(game->IsLevelEnd());
 
     double ended = Now();
-    ASSERT_GT(FramesUntil([&] { return !holder->calls.empty(); }, 1000), 0);
+    ASSERT_GT(RunUntil([&] { return !holder->calls.empty(); }, 1000), 0);
     EXPECT_NEAR(holder->calls[0] - ended, 7.0, 2 * Step) << "2 s, then 5 s after the rays";
     RunFor(3);
     EXPECT_EQ(holder->calls.size(), 1u);
     EXPECT_EQ(analytics->calls, 1);
-    EXPECT_EQ(log->Count("LevelDone"), 1);
+    EXPECT_EQ(log->CountLine("LevelDone"), 1);
     EXPECT_FALSE(Object("Character")->ActiveSelf());
     EXPECT_TRUE(GeneralSettings::IsBlockInput) << "the scene holder releases the block";
     EXPECT_EQ(game->RoutineCount(), 0u);
@@ -228,7 +229,7 @@ TEST_F(StageMachineTest, TheLevelEndRunsItsStepsInOrder) {
   for (const LevelEndCase& c : cases) {
     SCOPED_TRACE(c.name);
     NewScene();
-    testing::LogLines lines;
+    testing::LogRecorder lines;
     LoadGame({1}, R"(, "CharacterAnimatorParametr": "IsHappy")");
     sticker->ready = c.stickerReady;
     auto controller = std::make_shared<AnimatorController>();
@@ -244,7 +245,7 @@ TEST_F(StageMachineTest, TheLevelEndRunsItsStepsInOrder) {
     GameObject* basket = Object("Basket");
     EXPECT_TRUE(basket->ActiveSelf());
     EXPECT_FALSE(basket->GetComponent<DragBehaviour>()->Enabled());
-    EXPECT_EQ(lines.Sounds(), (Journal{"BasketLeft"}));
+    EXPECT_EQ(SoundsAsked(lines), (Journal{"BasketLeft"}));
     Frames(10);
     EXPECT_GT(basket->GetTransform().Position().x, 0) << "the basket leaves";
 
@@ -255,7 +256,7 @@ TEST_F(StageMachineTest, TheLevelEndRunsItsStepsInOrder) {
     EXPECT_TRUE(sticker->calls.empty());
     RunFor(0.1);
     EXPECT_TRUE(GeneralSettings::IsBlockInput);
-    Journal sounds2 = lines.Sounds();
+    Journal sounds2 = SoundsAsked(lines);
     ASSERT_EQ(sounds2.size(), 2u);
     EXPECT_TRUE(sounds2[1] == "MainMagic" || sounds2[1] == "MainMagic1") << sounds2[1];
     EXPECT_TRUE(Object("Rays")->ActiveSelf());
@@ -263,12 +264,12 @@ TEST_F(StageMachineTest, TheLevelEndRunsItsStepsInOrder) {
     EXPECT_TRUE(Object("Character")->ActiveSelf());
     EXPECT_EQ(animator->Speed, 0);
     EXPECT_TRUE(animator->GetBool("IsHappy"));
-    EXPECT_FALSE(lines.Has("LevelDone"));
+    EXPECT_FALSE(lines.HasLine("LevelDone"));
 
     RunFor(0.3);
-    EXPECT_EQ(lines.Sounds().back(), "ItemsDrop");
+    EXPECT_EQ(SoundsAsked(lines).back(), "ItemsDrop");
     EXPECT_EQ(animator->Speed, 1);
-    EXPECT_TRUE(lines.Has("LevelDone"));
+    EXPECT_TRUE(lines.HasLine("LevelDone"));
     EXPECT_EQ(analytics->calls, 1);
 
     RunFor(4.9);
@@ -286,7 +287,7 @@ TEST_F(StageMachineTest, ProgressAfterTheLastStageStartsNoSecondLevelEnd) {
   game->UpdateProgress();
   game->UpdateProgress();
   ASSERT_TRUE(game->IsLevelEnd());
-  int progressLines = log->Count("currentProgress 1");
+  int progressLines = log->CountLine("currentProgress 1");
   // Eggs still falling into the basket, and a stray finish.
   game->UpdateProgress();
   RunFor(3);
@@ -296,35 +297,42 @@ TEST_F(StageMachineTest, ProgressAfterTheLastStageStartsNoSecondLevelEnd) {
   EXPECT_EQ(CountOf("stage -1"), 1);
   EXPECT_EQ(holder->calls.size(), 1u) << "one LevelDone, one reward";
   EXPECT_EQ(analytics->calls, 1);
-  EXPECT_EQ(log->Count("currentProgress 1"), progressLines);
+  EXPECT_EQ(log->CountLine("currentProgress 1"), progressLines);
   EXPECT_EQ(game->CurrentStage()->CurrentProgress, 1);
 }
 
-TEST_F(StageMachineTest, ALevelEndWithNothingButStagesStillFinishes) {
-  Load(R"({"objects": [{"name": "Bare", "active": false, "components": [{"type": "TestStages",
+// The character is the one part a mini-game may leave out.
+TEST_F(StageMachineTest, ALevelEndWithoutACharacterStillFinishes) {
+  Load(R"({"objects": [
+    {"name": "Holder", "components": [{"type": "FakeHolder"}, {"type": "FakeSticker"}]},
+    {"name": "Bare", "active": false, "components": [{"type": "TestStages",
       "Stages": [{"ProgressToDone": 1}], "CharacterAnimatorParametr": "IsHappy",
-      "ItemsDropSound": "ItemsDrop"}]}]})");
+      "ItemsDropSound": "ItemsDrop", "SceneHolder": "Holder", "crosspSticker": "Holder",
+      "Basket": "./Basket#Reset", "Rays": "./Rays"}],
+     "children": [{"name": "Basket", "active": false, "components": [{"type": "Reset"}]},
+                  {"name": "Rays", "active": false}]}]})");
   game = Find<TestStages>("Bare");
   game->Owner().SetActive(true);
   RunFor(1.1);
   game->UpdateProgress();
   ASSERT_TRUE(game->IsLevelEnd());
   RunFor(8);
-  EXPECT_TRUE(log->Has("LevelDone"));
-  EXPECT_EQ(log->Sounds().back(), "ItemsDrop") << "the celebration's sound plays all the same";
+  EXPECT_TRUE(log->HasLine("LevelDone"));
+  EXPECT_EQ(SoundsAsked(*log).back(), "ItemsDrop") << "the celebration's sound plays all the same";
+  EXPECT_EQ(Find<FakeHolder>("Holder")->calls.size(), 1u);
   EXPECT_EQ(game->RoutineCount(), 0u);
 }
 
 TEST_F(StageMachineTest, AManagerWithoutStagesSaysSoAndStillAnnouncesStage1) {
   LoadGame({});
   game->Owner().SetActive(true);
-  EXPECT_EQ(log->Count("Please add stage to SceneManager in Game object"), 1);
+  EXPECT_EQ(log->CountLine("Please add stage to SceneManager in Game object"), 1);
   EXPECT_EQ(game->CurrentStage(), nullptr);
   RunFor(1.05);
   EXPECT_TRUE(Announced(0));
   game->UpdateProgress();
   game->FinishStage();
-  EXPECT_EQ(log->Count("Please add stage to SceneManager in Game object"), 3);
+  EXPECT_EQ(log->CountLine("Please add stage to SceneManager in Game object"), 3);
   EXPECT_FALSE(game->IsLevelEnd());
 }
 

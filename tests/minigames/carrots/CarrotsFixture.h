@@ -22,17 +22,10 @@ namespace farm::testing {
 class CarrotsTest : public FrameworkTest {
  protected:
   CarrotsTest() {
-    oldRoot_ = AssetRoot();
     if (const char* assets = std::getenv("FARM_ASSETS")) SetAssetRoot(assets);
     std::string error;
     EXPECT_TRUE(SpriteAtlas::Instance().Load("sprites.json", error)) << error;
-    log = std::make_unique<LogLines>();
-  }
-  ~CarrotsTest() override {
-    scene_.reset();
-    AnimationLibrary::Clear();
-    SpriteAtlas::Instance().Clear();
-    SetAssetRoot(oldRoot_);
+    log = std::make_unique<LogRecorder>();
   }
 
   // A small carrot game "Game" (inactive) with holes at the given local heights, laid out in a
@@ -63,7 +56,7 @@ class CarrotsTest : public FrameworkTest {
           {"name": "Carrot", "active": false}]})";
     }
     Load(R"({"objects": [
-      {"name": "Holder", "components": [{"type": "LevelDoneProbe"}]},
+      {"name": "Holder", "components": [{"type": "LevelDoneProbe"}, {"type": "StickerProbe"}]},
       {"name": "Water", "tag": "Water", "transform": {"position": [20, 20, 0]},
        "components": [{"type": "CircleCollider2D", "Radius": 0.05, "IsTrigger": true}]},
       {"name": "Hay", "tag": "Hay", "transform": {"position": [20, 20, 0]},
@@ -73,7 +66,8 @@ class CarrotsTest : public FrameworkTest {
          std::to_string(moles) + R"(}, {"ProgressToDone": )" + std::to_string(n) +
          R"(}, {"ProgressToDone": )" + std::to_string(n) + R"(}, {"ProgressToDone": )" +
          std::to_string(n) + R"(}],
-        "SceneHolder": "Holder", "Basket": "./Basket#Reset", "Holes": [)" +
+        "SceneHolder": "Holder", "crosspSticker": "Holder#StickerProbe", "Rays": "./Rays",
+        "Basket": "./Basket#Reset", "Holes": [)" +
          refs + R"(],
         "RightFitter": "./Fitter", "SeedsHolder": "./Seeds", "Background": "./Lawn#Reset",
         "ProgressBar": "./Bar#ProgressBarBehaviour", "HandSkin": "carrots/hand",
@@ -85,6 +79,7 @@ class CarrotsTest : public FrameworkTest {
                         {"type": "Move", "Speed": 100, "IsBlockInput": false,
                          "MovePosition": [-4, -0.6, -3]}]},
         {"name": "Fitter", "active": false},
+        {"name": "Rays", "active": false},
         {"name": "Seeds"},
         {"name": "Lawn", "components": [{"type": "Reset"}]},
         {"name": "Bar", "active": false, "components": [
@@ -129,7 +124,7 @@ class CarrotsTest : public FrameworkTest {
   }
   int SoundCount(const std::string& name) const {
     int n = 0;
-    for (auto& s : log->Sounds()) n += s == name ? 1 : 0;
+    for (auto& s : SoundsAsked(*log)) n += s == name ? 1 : 0;
     return n;
   }
   // Activates the game and runs until Stage1 has begun.
@@ -147,10 +142,7 @@ class CarrotsTest : public FrameworkTest {
 
   CarrotsSceneManager* game = nullptr;
   std::vector<Hole*> holes_;
-  std::unique_ptr<LogLines> log;
-
- private:
-  std::string oldRoot_;
+  std::unique_ptr<LogRecorder> log;
 };
 
 }  // namespace farm::testing

@@ -93,7 +93,7 @@ TEST_F(CarrotsSceneManagerTest, TheWateredBedSendsTheHoseAwayAndBringsTheBasketA
     SCOPED_TRACE(row.screenDifference);
     NewScene();
     holes_.clear();
-    log = std::make_unique<testing::LogLines>();
+    log = std::make_unique<testing::LogRecorder>();
     LoadGame({0});
     GeneralSettings::ScreenDifference = row.screenDifference;
     StartGame();

@@ -91,7 +91,7 @@ TEST_F(CarrotsSceneTest, AFinishedLevelIsPutBackForTheNextPlay) {
   EXPECT_TRUE(Get("CharacterSpot/Character")->ActiveSelf());
   RunFor(5.5);
   EXPECT_EQ(Find<LevelDoneProbe>("Managers/SceneHolder")->Calls(), 1);
-  EXPECT_TRUE(log->Has("Sticker hidden"));
+  EXPECT_TRUE(log->HasLine("Sticker hidden"));
 
   // The scene holder hides the level and shows it again later.
   game->Owner().SetActive(false);

@@ -67,7 +67,7 @@ TEST_F(HoleTest, TheTimerHidesMolesWithoutScoringAndTheNextWaveFollowsASecondLat
   RunFor(0.3);
   EXPECT_EQ(MolesUp(), 0);
   EXPECT_EQ(Progress(), 0) << "a hidden mole does not count";
-  ASSERT_GT(FramesUntil([&] { return MolesUp() == 1; }), 0);
+  ASSERT_GT(RunUntil([&] { return MolesUp() == 1; }), 0);
   EXPECT_NEAR(Now() - waveStart, 5.0, 2 * Step);
   EXPECT_EQ(Progress(), 0);
 }
@@ -148,7 +148,7 @@ TEST_F(HoleTest, WateringPausesAwayFromTheWaterAndCountsOnceWhenTheEarthIsIdle) 
   Frames(2);
   EXPECT_EQ(earth->Speed, 1);
   const double back = Now();
-  ASSERT_GT(FramesUntil([&] { return Progress() == 1; }, 300), 0);
+  ASSERT_GT(RunUntil([&] { return Progress() == 1; }, 300), 0);
   EXPECT_NEAR(Now() - back, 1.0, 0.1) << "the second half of the 2 s earth clip";
   EXPECT_TRUE(earth->IsTag("Idle"));
 

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-
-#include <unistd.h>
 
 #include "AnimFixture.h"
 #include "platform/core/SceneLoader.h"
@@ -111,18 +108,10 @@ TEST_F(animFiles, TheHandsClipPlayerEntersWithTheFirstClipAndLeavesWithTheLast) 
 class animFilesBroken : public animFiles {
  protected:
   animFilesBroken() {
-    dir_ = fs::temp_directory_path() / ("farm-anim-" + std::to_string(::getpid()));
     fs::create_directories(dir_ / "anim");
-    SetAssetRoot(dir_.string());
+    SetAssetRoot(dir_.Path());
   }
-  ~animFilesBroken() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  void Write(const std::string& name, const std::string& text) {
-    fs::create_directories((dir_ / name).parent_path());
-    std::ofstream(dir_ / name) << text;
-  }
+  void Write(const std::string& name, const std::string& text) { dir_.Write(name, text); }
   std::vector<LoadError> Fail(const std::string& text) {
     std::vector<LoadError> errors;
     EXPECT_FALSE(SceneLoader::LoadText(scene(), text, "scene.json", errors));
@@ -137,7 +126,7 @@ class animFilesBroken : public animFiles {
     }
     return false;
   }
-  fs::path dir_;
+  testing::ScratchFolder dir_{"anim"};
 };
 
 struct BrokenCase {
@@ -148,6 +137,8 @@ struct BrokenCase {
   const char* reason;
 };
 void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kDeeplyNested = "{\"states\": " + std::string(100000, '[') + "}";
 
 class animFilesBrokenController : public animFilesBroken,
                                   public ::testing::WithParamInterface<BrokenCase> {};
@@ -202,7 +193,12 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"states": [{"name": "A", "clip": "anim/clips/bad.json"}]})",
                    "anim/clips/bad.json", "/tracks//sprite/sequence",
                    "unknown sprite sequence 'carrots/nope'"},
-        BrokenCase{"not JSON", "{states", "anim/c.json", "", "invalid JSON"}));
+        BrokenCase{"not JSON", "{states", "anim/c.json", "", "invalid JSON"},
+        BrokenCase{"a number too large for a double",
+                   R"({"states": [{"name": "A", "speed": 1e999}]})", "anim/c.json", "",
+                   "invalid JSON: a number is too large"},
+        BrokenCase{"nested too deep", kDeeplyNested.c_str(), "anim/c.json", "",
+                   "invalid JSON: nested deeper than 256 levels"}));
 
 TEST_F(animFilesBroken, AMissingControllerOrClipFailsTheSceneNamingIt) {
   auto errors = Fail(R"({"name": "Mole", "components": [

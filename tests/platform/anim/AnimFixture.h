@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,12 @@
 #include "platform/core/Time.h"
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/SpriteRenderer.h"
+#include "support/EngineFixture.h"
 
 namespace platform::animtest {
+
+using platform::testing::EngineFixture;
+using platform::testing::LogRecorder;
 
 // Records the calls animation events make on it ("Hit", "Count 3", "Say hello").
 class AnimProbe : public Component {
@@ -32,37 +35,6 @@ class AnimProbe : public Component {
         .Method("Count", &AnimProbe::Count)
         .Method("Say", &AnimProbe::Say);
   }
-};
-
-// Log lines while alive.
-class LogLines {
- public:
-  LogLines() {
-    id_ = AddLogListener([this](LogLevel level, std::string_view text) {
-      std::lock_guard lock(mutex_);
-      if (level != LogLevel::Info) lines_.emplace_back(text);
-    });
-  }
-  ~LogLines() { RemoveLogListener(id_); }
-  LogLines(const LogLines&) = delete;
-  LogLines& operator=(const LogLines&) = delete;
-  // Warnings and errors that contain `part`.
-  bool Has(const std::string& part) const {
-    std::lock_guard lock(mutex_);
-    for (auto& l : lines_) {
-      if (l.find(part) != std::string::npos) return true;
-    }
-    return false;
-  }
-  size_t Count() const {
-    std::lock_guard lock(mutex_);
-    return lines_.size();
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> lines_;
-  int id_ = 0;
 };
 
 // The sprites the tests and the example files name.
@@ -98,40 +70,18 @@ inline const char* kTestManifest = R"({
 
 // A live scene with the animation phase, the test sprites and the built asset tree; frames of
 // 1/8 s so that times add up exactly.
-class AnimTest : public ::testing::Test {
+class AnimTest : public EngineFixture {
  protected:
   static constexpr float kStep = 0.125f;
 
   AnimTest() {
-    Time::Reset();
-    oldRoot_ = AssetRoot();
+    SetFrameStep(kStep);
     if (const char* assets = std::getenv("FARM_ASSETS")) SetAssetRoot(assets);
     std::string error;
     EXPECT_TRUE(SpriteAtlas::Instance().LoadText(kTestManifest, "test-sprites.json", error))
         << error;
-    AnimationLibrary::Clear();
-    scene_ = std::make_unique<Scene>();
-    AnimationSystem::Install(*scene_);
-    scene_->Go();
-  }
-  ~AnimTest() override {
-    scene_.reset();
-    AnimationLibrary::Clear();
-    SpriteAtlas::Instance().Clear();
-    SetAssetRoot(oldRoot_);
-    Time::Reset();
-  }
-
-  Scene& scene() { return *scene_; }
-  GameObject* Make(const std::string& name, GameObject* parent = nullptr) {
-    return scene_->CreateObject(name, parent);
-  }
-  void Frame(float dt = kStep) {
-    Time::BeginFrame(dt);
-    scene_->RunFrame();
-  }
-  void Frames(int n, float dt = kStep) {
-    for (int i = 0; i < n; ++i) Frame(dt);
+    AnimationSystem::Install(scene());
+    GoLive();
   }
 
   // A controller from JSON text that must load.
@@ -154,9 +104,6 @@ class AnimTest : public ::testing::Test {
     for (auto& e : errors) out += e.file + ": " + e.pointer + ": " + e.reason + "\n";
     return out;
   }
-
-  std::unique_ptr<Scene> scene_;
-  std::string oldRoot_;
 };
 
 }  // namespace platform::animtest

@@ -175,9 +175,9 @@ TEST_F(animClipPlayer, ChannelsTheClipDoesNotAnimateAreLeftAlone) {
 }
 
 TEST_F(animClipPlayer, UnknownClipsAreLoggedAndPlayNothing) {
-  LogLines log;
+  LogRecorder log;
   EXPECT_FALSE(player->Play("wave"));
-  EXPECT_TRUE(log.Has("no clip 'wave'"));
+  EXPECT_TRUE(log.Has("no clip 'wave'", LogLevel::Warning));
   EXPECT_FALSE(player->PlayIndex(2));
   EXPECT_FALSE(player->IsPlaying());
   ClipPlayer* empty = Make("Empty")->AddComponent<ClipPlayer>();
@@ -289,15 +289,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Hit"}}));
 
 TEST_F(animClipPlayer, EventsWithoutReceiverOrWithAWrongArgumentAreLogged) {
-  LogLines log;
+  LogRecorder log;
   player->AddClip(Clip(R"({"length": 1, "events": [{"time": 0, "method": "Jump"},
       {"time": 0, "method": "Count", "arg": "three"}, {"time": 0, "method": "Hit"}]})",
                        "bad"));
   player->Play("bad");
   Frame();
-  EXPECT_TRUE(log.Has("Animation event 'Jump' of clip 'bad'"));
-  EXPECT_TRUE(log.Has("has no receiver on 'Hand'"));
-  EXPECT_TRUE(log.Has("'Count'"));
+  EXPECT_TRUE(log.Has("Animation event 'Jump' of clip 'bad'", LogLevel::Warning));
+  EXPECT_TRUE(log.Has("has no receiver on 'Hand'", LogLevel::Warning));
+  EXPECT_TRUE(log.Has("'Count'", LogLevel::Warning));
   EXPECT_EQ(probe->Calls, (std::vector<std::string>{"Hit"}));
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "AnimFixture.h"
 #include "platform/anim/AnimationCurve.h"
 #include "platform/core/SceneLoader.h"
@@ -58,7 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         EvalCase{"past the end of an overshoot stays at the last value", Overshoot(), 1.5f, 1.0f},
         EvalCase{"a segment not starting at 0", AnimationCurve::Linear(2, 10, 4, 20), 3, 15},
         EvalCase{"one key is a constant", AnimationCurve::Constant(4), 100, 4},
-        EvalCase{"no keys gives 0", AnimationCurve(std::vector<Keyframe>{}), 0.5f, 0}));
+        EvalCase{"no keys gives 0", AnimationCurve(std::vector<Keyframe>{}), 0.5f, 0},
+        EvalCase{"a NaN time gives the first key", Overshoot(), std::nanf(""), 0},
+        EvalCase{"infinity gives the last key", Overshoot(), INFINITY, 1}));
 
 struct ParseCase {
   const char* name;

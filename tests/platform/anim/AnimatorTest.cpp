@@ -76,12 +76,12 @@ TEST_F(animator, PlayAppliesBeforeItReturns) {
 }
 
 TEST_F(animator, PlayOfAnUnknownStateWarnsAndChangesNothing) {
-  LogLines log;
+  LogRecorder log;
   anim->Play("Dance");
-  EXPECT_TRUE(log.Has("has no state 'Dance'"));
+  EXPECT_TRUE(log.Has("has no state 'Dance'", LogLevel::Warning));
   EXPECT_EQ(anim->CurrentStateName(), "Show");
   anim->Play("Idle", 3);
-  EXPECT_TRUE(log.Has("has no layer 3"));
+  EXPECT_TRUE(log.Has("has no layer 3", LogLevel::Warning));
 }
 
 TEST_F(animator, ExitTimeLeadsOnWhenTheRunIsDone) {
@@ -304,11 +304,11 @@ TEST_P(animatorIgnored, ParametersSetMeanwhileAreIgnoredSilently) {
   const IgnoredCase& c = GetParam();
   anim->Play("Idle");
   c.stop(*mole, *anim);
-  LogLines log;
+  LogRecorder log;
   anim->SetBool("IsWalk", true);
   anim->SetTrigger("IsHide");
   anim->SetTrigger("NoSuchTrigger");
-  EXPECT_EQ(log.Count(), 0u);
+  EXPECT_EQ(log.Find("", LogLevel::Warning).size(), 0u);
   c.restart(*mole, *anim);
   Frame();
   EXPECT_FALSE(anim->GetBool("IsWalk"));
@@ -332,19 +332,19 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](GameObject& m, Animator&) { m.Parent()->SetActive(true); }}));
 
 TEST_F(animator, UnknownParametersWarnOnceSet) {
-  LogLines log;
+  LogRecorder log;
   anim->SetBool("Jump", true);
-  EXPECT_TRUE(log.Has("no bool parameter 'Jump'"));
+  EXPECT_TRUE(log.Has("no bool parameter 'Jump'", LogLevel::Warning));
   anim->SetTrigger("IsWalk");
-  EXPECT_TRUE(log.Has("no trigger parameter 'IsWalk'"));
+  EXPECT_TRUE(log.Has("no trigger parameter 'IsWalk'", LogLevel::Warning));
   EXPECT_FALSE(anim->GetBool("Go"));
 }
 
 TEST_F(animator, PlayOnAnInactiveObjectIsIgnoredWithAWarning) {
   mole->SetActive(false);
-  LogLines log;
+  LogRecorder log;
   anim->Play("Walk");
-  EXPECT_TRUE(log.Has("is inactive"));
+  EXPECT_TRUE(log.Has("is inactive", LogLevel::Warning));
   mole->SetActive(true);
   EXPECT_EQ(anim->CurrentStateName(), "Show");
 }

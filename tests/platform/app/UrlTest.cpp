@@ -5,33 +5,26 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "../store/LogCapture.h"
-#include "../store/ScratchDir.h"
 #include "platform/app/Settings.h"
 #include "platform/core/Trace.h"
 #include "platform/store/Printable.h"
+#include "support/LogRecorder.h"
+#include "support/ScratchFolder.h"
 
 namespace platform {
 namespace {
 
-using testing::LogCapture;
-using testing::ScratchDir;
+using testing::LogRecorder;
+using testing::ScratchFolder;
 
 class UrlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Settings::Instance().Clear();
-    Url::SetHeadless(false);
     Url::SetOpenHook([this](const std::string& url) { opened.push_back(url); });
-  }
-  void TearDown() override {
-    Url::SetOpenHook(nullptr);
-    Url::SetHeadless(false);
-    Settings::Instance().Clear();
   }
 
   std::vector<std::string> opened;
-  LogCapture log;
+  LogRecorder log;
 };
 
 TEST_F(UrlTest, OnlyAllowedSchemesWithoutSpacesOrControlsOpen) {
@@ -124,7 +117,7 @@ TEST_F(UrlTest, MarketLinksGoToTheStoresWebPageWhereThereIsNoStoreApp) {
 }
 
 TEST_F(UrlTest, HeadlessOpensNothingButLogsAndTraces) {
-  ScratchDir dir;
+  ScratchFolder dir;
   ASSERT_TRUE(Trace::Open(dir / "trace.jsonl"));
   Url::SetHeadless(true);
   EXPECT_TRUE(Url::Open("market://details?id=org.example.farm"));

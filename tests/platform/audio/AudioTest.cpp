@@ -18,14 +18,14 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
-#include "platform/store/LogCapture.h"
-#include "platform/store/ScratchDir.h"
+#include "support/EngineFixture.h"
+#include "support/LogRecorder.h"
 
 namespace platform {
 namespace {
 
-using testing::LogCapture;
-using testing::ScratchDir;
+using testing::LogRecorder;
+using testing::ScratchFolder;
 
 // A mono 16-bit PCM WAV of `seconds` of a sine tone.
 std::string Wav(double seconds, int rate = 8000, double hz = 440) {
@@ -63,12 +63,11 @@ const char* kSettings = R"({
 })";
 
 // Clips under sound/Farm in a scratch asset tree, the settings above, the mixer open.
-class AudioTest : public ::testing::Test {
+class AudioTest : public testing::EngineFixture {
  protected:
   void SetUp() override {
     setenv("SDL_AUDIODRIVER", "dummy", 0);  // never a real device in tests
     ASSERT_TRUE(Settings::Instance().LoadFromTexts({{"audio", kSettings}}));
-    previousRoot_ = AssetRoot();
     SetAssetRoot(dir_.Path());
     dir_.Write("sound/Farm/Short.wav", Wav(0.25));
     dir_.Write("sound/Farm/Long.wav", Wav(10));
@@ -76,20 +75,14 @@ class AudioTest : public ::testing::Test {
     dir_.Write("sound/Music/Tune.wav", Wav(0.5));
     std::string error;
     ASSERT_TRUE(AudioSystem::Instance().Open(&error)) << error;
-    scene_ = std::make_unique<Scene>();
-    object_ = scene_->CreateObject("Sound");
-    scene_->Go();
+    object_ = Make("Sound");
+    GoLive();
   }
   void TearDown() override {
     AudioSystem::Instance().SetPaused(false);
-    for (AudioKind kind : {AudioKind::Background, AudioKind::Repeat, AudioKind::Effect}) {
-      AudioSystem::Instance().SetMuted(kind, false);
-    }
-    scene_.reset();
+    EngineFixture::TearDown();
     AudioClip::ClearCache();
     AudioSystem::Instance().Close();
-    SetAssetRoot(previousRoot_);
-    Settings::Instance().Clear();
   }
 
   AudioSource* Source(AudioKind kind, bool loop = false) {
@@ -105,9 +98,7 @@ class AudioTest : public ::testing::Test {
   }
   static void Advance(double seconds) { Time::BeginFrame(seconds); }
 
-  ScratchDir dir_;
-  std::string previousRoot_;
-  std::unique_ptr<Scene> scene_;
+  ScratchFolder dir_;
   GameObject* object_ = nullptr;
 };
 
@@ -276,7 +267,7 @@ TEST_F(AudioTest, InactiveSourceDoesNotPlay) {
   EXPECT_FALSE(fx->IsPlaying());
   EXPECT_FALSE(Mix_Playing(fx->Channel()));
 
-  LogCapture log;
+  LogRecorder log;
   EXPECT_FALSE(fx->Play(Clip("Other")));
   EXPECT_EQ(log.At(LogLevel::Warning).size(), 1u);
   EXPECT_FALSE(fx->IsPlaying());
@@ -286,7 +277,7 @@ TEST_F(AudioTest, EveryStartedSoundIsTracedAndLoggedAtDebugOnly) {
   auto* fx = Source(AudioKind::Effect);
   std::string path = dir_ / "trace.jsonl";
   ASSERT_TRUE(Trace::Open(path));
-  LogCapture log;
+  LogRecorder log;
   ASSERT_TRUE(fx->Play(Clip("Short")));
   ASSERT_TRUE(fx->Play(Clip("Long")));
   Trace::Close();
@@ -366,10 +357,10 @@ TEST_F(ClipLookupTest, OggFirstThenWav) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDir root;
+    ScratchFolder root;
     SetAssetRoot(root.Path());
     for (auto& [ext, bytes] : c.files) root.Write(std::string("sound/T/A") + ext, bytes);
-    LogCapture log;
+    LogRecorder log;
     auto clip = AudioClip::Load("sound/T/", "A");
     if (c.expected) {
       ASSERT_TRUE(clip);

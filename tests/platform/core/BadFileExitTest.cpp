@@ -13,7 +13,7 @@
 namespace platform {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchFolder;
 
 std::string Quote(const std::string& s) {
   std::string out = "'";
@@ -39,7 +39,7 @@ struct BadFile {
   const char* name;
   // The arguments, given the temporary folder holding scene.json (a good scene), folder/ and
   // whatever files the case writes.
-  std::function<std::string(const TempDir&)> args;
+  std::function<std::string(const ScratchFolder&)> args;
   std::string message;  // part of stderr; "<dir>" stands for the folder's path
 };
 void PrintTo(const BadFile& c, std::ostream* os) { *os << c.name; }
@@ -50,7 +50,7 @@ TEST_P(BadFileExitTest, EndsTheRunWithStatusTwoAndSaysWhatAndWhere) {
   const std::string farm = farm::testing::FarmBinary();
   const char* assets = std::getenv("FARM_ASSETS");
   if (farm.empty() || !assets) GTEST_SKIP() << "FARM_BINARY and FARM_ASSETS are set by ctest";
-  TempDir dir;
+  ScratchFolder dir;
   dir.Write("scene.json", R"([{"name": "A"}])");
   dir.Write("folder/x.txt", "");
   const char* asan = std::getenv("ASAN_OPTIONS");
@@ -73,27 +73,27 @@ TEST_P(BadFileExitTest, EndsTheRunWithStatusTwoAndSaysWhatAndWhere) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadFileExitTest,
     ::testing::Values(
-        BadFile{"SceneIsAFolder", [](const TempDir& d) { return "--scene " + Quote(d / "folder"); },
+        BadFile{"SceneIsAFolder", [](const ScratchFolder& d) { return "--scene " + Quote(d / "folder"); },
                 "<dir>/folder: /: cannot read the file: it is a folder, not a file"},
         BadFile{"ScriptIsAFolder",
-                [](const TempDir& d) {
+                [](const ScratchFolder& d) {
                   return "--scene " + Quote(d / "scene.json") + " --script " + Quote(d / "folder");
                 },
                 "cannot read the script '<dir>/folder': it is a folder, not a file"},
         BadFile{"IncludeIsAFolder",
-                [](const TempDir& d) {
+                [](const ScratchFolder& d) {
                   return "--scene " + Quote(d.Write("inc.json", R"([{"include": "scenes"}])"));
                 },
                 "<dir>/inc.json: /0/include: cannot read included file 'scenes': it is a "
                 "folder, not a file"},
         BadFile{"NumberOutOfRange",
-                [](const TempDir& d) {
+                [](const ScratchFolder& d) {
                   return "--scene " + Quote(d.Write("big.json", R"([{"name": "A",
                     "transform": {"position": [1e999, 0]}}])"));
                 },
                 "<dir>/big.json: /: invalid JSON at line 2, column"},
         BadFile{"TenThousandNestedChildren",
-                [](const TempDir& d) {
+                [](const ScratchFolder& d) {
                   return "--scene " + Quote(d.Write("deep.json", Nested(10000)));
                 },
                 ": nested deeper than 1000 levels"}),

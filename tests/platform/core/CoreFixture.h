@@ -1,13 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include "support/LogRecorder.h"
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,6 +13,7 @@
 #include "platform/core/Routine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
+#include "support/EngineFixture.h"
 
 namespace platform::testing {
 
@@ -65,84 +60,15 @@ class Probe : public Component {
   }
 };
 
-using LogRecorder = platform::testsupport::LogRecorder;
-
-// Makes engine faults non-fatal for one test (the game's own setting), then restores them.
-class NonFatalFaults {
- public:
-  NonFatalFaults() : was_(Engine::FaultsFatal()) { Engine::SetFaultsFatal(false); }
-  ~NonFatalFaults() { Engine::SetFaultsFatal(was_); }
-
- private:
-  bool was_;
-};
-
-// A fresh folder under the system temp folder, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "farm-core-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-    EXPECT_FALSE(path_.empty()) << "mkdtemp failed";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  std::string Write(const std::string& name, const std::string& text) const {
-    std::filesystem::create_directories(std::filesystem::path(*this / name).parent_path());
-    std::ofstream(*this / name, std::ios::binary | std::ios::trunc) << text;
-    return *this / name;
-  }
-
- private:
-  std::string path_;
-};
-
-// A scene of its own per test, a fresh clock and an empty journal.
-class CoreTest : public ::testing::Test {
+// A scene of its own per test (not live until GoLive) and an empty journal.
+class CoreTest : public EngineFixture {
  protected:
-  CoreTest() {
-    Time::Reset();
-    Journal().clear();
-    scene_ = std::make_unique<Scene>();
-  }
-  ~CoreTest() override {
-    scene_.reset();
-    MainThread::RunQueued();
-    Time::Reset();
-  }
+  CoreTest() { Journal().clear(); }
 
-  Scene& scene() { return *scene_; }
-  // A live scene: objects made from now on are activated at once.
-  void GoLive() { scene_->Go(); }
-
-  // An object put into the tree with its own active flag already set.
-  GameObject* Make(const std::string& name, GameObject* parent = nullptr, bool active = true) {
-    auto g = std::make_unique<GameObject>(name);
-    g->SetActive(active);
-    return scene_->Adopt(std::move(g), parent);
-  }
   Probe* MakeProbe(const std::string& name, GameObject* parent = nullptr, bool active = true) {
     GameObject* g = Make(name, parent, active);
     return g->AddComponent<Probe>();
   }
-
-  // One frame after `dt` seconds.
-  void Frame(double dt = 1.0 / 60.0) {
-    Time::BeginFrame(dt);
-    scene_->RunFrame();
-  }
-  void Frames(int n, double dt = 1.0 / 60.0) {
-    for (int i = 0; i < n; ++i) Frame(dt);
-  }
-
-  std::unique_ptr<Scene> scene_;
 };
 
 }  // namespace platform::testing

@@ -15,7 +15,7 @@ namespace {
 using testing::CoreTest;
 using testing::Journal;
 using testing::Note;
-using testing::TempDir;
+using testing::ScratchFolder;
 using Strings = std::vector<std::string>;
 
 // A component with a field of each kind a scene file sets.
@@ -61,14 +61,52 @@ class TestLoaded : public Component {
 };
 FARM_REGISTER_COMPONENT(TestLoaded);
 
+// A record in a list, with a reference of its own that must be set.
+struct TestRow {
+  Handle<GameObject> Target;
+  int Weight = 0;
+  static void Describe(Schema<TestRow>& s) {
+    s.Field("Target", &TestRow::Target).Required();
+    s.Field("Weight", &TestRow::Weight);
+  }
+};
+
+// Fields a scene file must fill: the load fails when it leaves them short.
+class TestRequired : public Component {
+ public:
+  Handle<GameObject> Mole;
+  Handle<TestLoaded> Other;
+  std::vector<Handle<GameObject>> Holes;
+  std::vector<Handle<GameObject>> Spots;  // entries may be empty, but two are needed
+  std::vector<TestRow> Rows;
+  Handle<GameObject> Spare;  // optional
+
+  static void Describe(Schema<TestRequired>& s) {
+    s.Field("Mole", &TestRequired::Mole).Required();
+    s.Field("Other", &TestRequired::Other).Required();
+    s.Field("Holes", &TestRequired::Holes).Required().MinLength(3);
+    s.Field("Spots", &TestRequired::Spots).MinLength(2);
+    s.Field("Rows", &TestRequired::Rows);
+    s.Field("Spare", &TestRequired::Spare);
+  }
+};
+FARM_REGISTER_COMPONENT(TestRequired);
+
+// The flags come along with the fields of a base type.
+class TestRequiredChild : public TestRequired {
+ public:
+  Handle<GameObject> Extra;
+  static void Describe(Schema<TestRequiredChild>& s) {
+    s.Base<TestRequired>();
+    s.Field("Extra", &TestRequiredChild::Extra).Required();
+  }
+};
+FARM_REGISTER_COMPONENT(TestRequiredChild);
+
 // Scene files in a temporary asset tree.
 class SceneLoaderTest : public CoreTest {
  protected:
-  void SetUp() override {
-    oldRoot_ = AssetRoot();
-    SetAssetRoot(assets.Path());
-  }
-  void TearDown() override { SetAssetRoot(oldRoot_); }
+  void SetUp() override { SetAssetRoot(assets.Path()); }
 
   bool Load(const std::string& file, const std::string& text) {
     assets.Write(file, text);
@@ -77,11 +115,8 @@ class SceneLoaderTest : public CoreTest {
   }
   std::string Errors() const { return SceneLoader::FormatErrors(errors); }
 
-  TempDir assets;
+  ScratchFolder assets;
   std::vector<LoadError> errors;
-
- private:
-  std::string oldRoot_;
 };
 
 TEST_F(SceneLoaderTest, FieldsOfEveryKind) {
@@ -440,6 +475,149 @@ TEST_F(SceneLoaderTest, AFolderGivenAsTheSceneIsALoadError) {
   EXPECT_EQ(ReadAssetFile("scenes/dir/x.json", &why), std::optional<std::string>("[]"));
 }
 
+// A TestRequired component with every required field set, as object "C" next to Around's A and
+// B; `patch` (a JSON object) changes or removes (null) fields of it.
+std::string WithRequired(const std::string& patch, const std::string& type = "TestRequired") {
+  json c = json::parse(R"({"Mole": "B", "Other": "A#TestLoaded", "Holes": ["A", "B", "B/Deep"],
+                           "Spots": [null, null], "Rows": [{"Target": "B", "Weight": 1}],
+                           "Extra": "A"})");
+  c["type"] = type;
+  if (type != "TestRequiredChild") c.erase("Extra");
+  c.merge_patch(json::parse(patch));
+  return Around(R"({"name": "C", "components": [)" + c.dump() + "]}");
+}
+// merge_patch removes keys set to null; these cases write null into the file on purpose.
+std::string WithRequiredNull(const std::string& key) {
+  std::string text = WithRequired("{}");
+  std::string from = "\"" + key + "\":";
+  auto at = text.find(from);
+  auto end = text.find_first_of(",}", text.find(from) + from.size());
+  return text.substr(0, at + from.size()) + "null" + text.substr(end);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RequiredFields, LoadErrorTest,
+    ::testing::Values(
+        LoadErrorCase{"RequiredReferenceNotWritten",
+                      {},
+                      WithRequired(R"({"Mole": null})"),
+                      "scenes/main.json",
+                      "/objects/2/components/0/Mole",
+                      "field 'Mole' (ref GameObject) is required: left empty"},
+        LoadErrorCase{"RequiredReferenceWrittenAsNull",
+                      {},
+                      WithRequiredNull("Mole"),
+                      "scenes/main.json",
+                      "/objects/2/components/0/Mole",
+                      "field 'Mole' (ref GameObject) is required: left empty"},
+        LoadErrorCase{"RequiredReferenceToNoObject",
+                      {},
+                      WithRequired(R"({"Mole": "B/Nowhere"})"),
+                      "scenes/main.json",
+                      "/objects/2/components/0/Mole",
+                      "reference 'B/Nowhere' names no object"},
+        LoadErrorCase{"RequiredReferenceToAMissingComponent",
+                      {},
+                      WithRequired(R"({"Other": "B#TestLoaded"})"),
+                      "scenes/main.json",
+                      "/objects/2/components/0/Other",
+                      "'B' has no TestLoaded component"},
+        LoadErrorCase{"RequiredListTooShort",
+                      {},
+                      WithRequired(R"({"Holes": ["A"]})"),
+                      "scenes/main.json",
+                      "/objects/2/components/0/Holes",
+                      "field 'Holes' (list of ref GameObject): 1 entry, needs 3"},
+        LoadErrorCase{"RequiredListNotWritten",
+                      {},
+                      WithRequired(R"({"Holes": null})"),
+                      "scenes/main.json",
+                      "/objects/2/components/0/Holes",
+                      "field 'Holes' (list of ref GameObject): 0 entries, needs 3"},
+        LoadErrorCase{"EntryOfARequiredListEmpty",
+                      {},
+                      WithRequired(R"({"Holes": ["A", null, "B"]})"),
+                      "scenes/main.json",
+                      "/objects/2/components/0/Holes/1",
+                      "field 'Holes' (list of ref GameObject) is required: entry 1 left empty"},
+        LoadErrorCase{"EntryOfARequiredListToNoObject",
+                      {},
+                      WithRequired(R"({"Holes": ["A", "B/Gone", "B"]})"),
+                      "scenes/main.json",
+                      "/objects/2/components/0/Holes/1",
+                      "reference 'B/Gone' names no object"},
+        LoadErrorCase{"OptionalListShorterThanItsMinimum",
+                      {},
+                      WithRequired(R"({"Spots": [null]})"),
+                      "scenes/main.json",
+                      "/objects/2/components/0/Spots",
+                      "field 'Spots' (list of ref GameObject): 1 entry, needs 2"},
+        LoadErrorCase{"RequiredReferenceOfARecordInAList",
+                      {},
+                      WithRequired(R"({"Rows": [{"Target": "A"}, {"Weight": 2}]})"),
+                      "scenes/main.json",
+                      "/objects/2/components/0/Rows/1/Target",
+                      "field 'Target' (ref GameObject) is required: left empty"},
+        LoadErrorCase{"RequiredFieldOfABaseType",
+                      {},
+                      WithRequired(R"({"Mole": null})", "TestRequiredChild"),
+                      "scenes/main.json",
+                      "/objects/2/components/0/Mole",
+                      "field 'Mole' (ref GameObject) is required: left empty"},
+        LoadErrorCase{"RequiredFieldOfTheDerivedType",
+                      {},
+                      WithRequired(R"({"Extra": null})", "TestRequiredChild"),
+                      "scenes/main.json",
+                      "/objects/2/components/0/Extra",
+                      "field 'Extra' (ref GameObject) is required: left empty"},
+        LoadErrorCase{"RequiredFieldOnAnInactiveObjectInAnIncludedFile",
+                      {{"scenes/part.json", R"([{"name": "P", "active": false, "components": [
+                          {"type": "TestRequired", "enabled": false, "Other": "A#TestLoaded",
+                           "Holes": ["A", "A", "A"], "Spots": [null, null]}]}])"}},
+                      Around(R"({"include": "scenes/part.json"})"),
+                      "scenes/part.json",
+                      "/0/components/0/Mole",
+                      "field 'Mole' (ref GameObject) is required: left empty"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SceneLoaderTest, RequiredFieldsThatAreSetLoad) {
+  ASSERT_TRUE(Load("scenes/main.json", WithRequired("{}"))) << Errors();
+  auto* r = scene().Find("C")->GetComponent<TestRequired>();
+  EXPECT_EQ(r->Mole.Get(), scene().Find("B"));
+  EXPECT_EQ(r->Holes.size(), 3u);
+  EXPECT_FALSE(r->Spare.IsSet()) << "an optional reference may stay empty";
+  EXPECT_FALSE(r->Spots[0].IsSet()) << "entries of a list that is not required may be empty";
+  ASSERT_EQ(r->Rows.size(), 1u);
+  EXPECT_EQ(r->Rows[0].Target.Get(), scene().Find("B"));
+}
+
+TEST_F(SceneLoaderTest, EveryGapIsReportedOnceAndAllAtOnce) {
+  EXPECT_FALSE(Load("scenes/main.json", WithRequired(R"({"Mole": "B/Nowhere", "Holes": ["A", null],
+                                     "Rows": [{"Weight": 1}]})")));
+  Strings got;
+  for (auto& e : errors) got.push_back(e.pointer + ": " + e.reason);
+  EXPECT_EQ(got, (Strings{
+                     "/objects/2/components/0/Mole: reference 'B/Nowhere' names no object",
+                     "/objects/2/components/0/Holes: field 'Holes' (list of ref GameObject): 2 "
+                     "entries, needs 3",
+                     "/objects/2/components/0/Holes/1: field 'Holes' (list of ref GameObject) is "
+                     "required: entry 1 left empty",
+                     "/objects/2/components/0/Rows/0/Target: field 'Target' (ref GameObject) is "
+                     "required: left empty",
+                 }))
+      << Errors();
+}
+
+TEST_F(SceneLoaderTest, OnlyComponentsTheFileMadeAreChecked) {
+  // Made in code and left empty on purpose: a later load does not look at it.
+  Make("Coded")->AddComponent<TestRequired>();
+  ASSERT_TRUE(Load("scenes/main.json", WithRequired("{}"))) << Errors();
+  GameObject* copy = scene().Instantiate(*scene().Find("C"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetComponent<TestRequired>()->Mole.Get(), scene().Find("B"));
+  ASSERT_TRUE(Load("scenes/second.json", R"({"name": "D"})")) << Errors();
+}
+
 TEST_F(SceneLoaderTest, DumpShowsTheTreeWithFlagsAndPositions) {
   ASSERT_TRUE(Load("scenes/dump.json", R"([
     {"name": "Root", "transform": {"position": [1, 2, 0]},
@@ -467,7 +645,10 @@ TEST(ListTypesTest, ListsRegisteredTypesWithFieldsAndMethods) {
        {"DemoTicker\n", "  field  Interval: float\n", "  field  OnTick: event\n", "TestLoaded\n",
         "  field  Target: ref GameObject\n", "  field  SelfRef: ref TestLoaded\n",
         "  field  Items: list of ref GameObject\n", "  method SetSpeed(float)\n",
-        "  method Poke(object)\n"}) {
+        "  method Poke(object)\n", "  field  Mole: ref GameObject (required)\n",
+        "  field  Holes: list of ref GameObject (required, at least 3)\n",
+        "  field  Spots: list of ref GameObject (at least 2)\n",
+        "  field  Spare: ref GameObject\n"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part;
   }
 }

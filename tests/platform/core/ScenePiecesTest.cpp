@@ -13,7 +13,7 @@ namespace platform {
 namespace {
 
 using testing::CoreTest;
-using testing::TempDir;
+using testing::ScratchFolder;
 
 class PieceProbe : public Component {
  public:
@@ -72,7 +72,7 @@ class ScenePiecesTest : public CoreTest {
     return out.str();
   }
 
-  TempDir assets;
+  ScratchFolder assets;
   std::vector<LoadError> errors;
 
  private:

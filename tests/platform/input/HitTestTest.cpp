@@ -10,7 +10,7 @@ using Log = std::vector<std::string>;
 
 class HitTestTest : public PointerFixture {
  public:
-  Scene& GetScene() { return scene; }
+  Scene& GetScene() { return scene(); }
   template <typename T>
   T* AddHandler(GameObject& g) {
     return Handler<T>(g);
@@ -86,7 +86,7 @@ class UiHitTest : public HitTestTest, public ::testing::WithParamInterface<UiCas
 
 TEST_P(UiHitTest, UiComesFirst) {
   Thing<ClickOnly>("Item", 0, 0, -50);  // nearest to the camera: UI still wins
-  GameObject* ui = scene.CreateObject("Blocker");
+  GameObject* ui = scene().CreateObject("Blocker");
   auto* rect = ui->AddComponent<TestUi>();
   rect->W = 1920;
   rect->H = 1080;
@@ -174,7 +174,7 @@ TEST_P(DrawOrderTest, TopmostDrawnIsHit) {
   GameObject* b = Thing<ClickOnly>("B", 0, 0, c.zB);
   if (c.orderA != kNoSprite) a->AddComponent<Sprite>()->SortingOrder = c.orderA;
   if (c.orderB != kNoSprite) b->AddComponent<Sprite>()->SortingOrder = c.orderB;
-  EXPECT_EQ(PointerInput::HitTest(PointerInput::ToBottomLeft(Px(0, 0))), scene.Find(c.expected));
+  EXPECT_EQ(PointerInput::HitTest(PointerInput::ToBottomLeft(Px(0, 0))), scene().Find(c.expected));
   Tap(Px(0, 0));
   EXPECT_EQ(log, (Log{std::string(c.expected) + ":click"}));
 }

@@ -63,7 +63,7 @@ TEST_P(PointerSequenceTest, EventsArriveInOrder) {
           PointerInput::Release(p, PointerSource::Mouse);
           break;
         case Act::Call:
-          a.call(scene);
+          a.call(scene());
           break;
       }
     }

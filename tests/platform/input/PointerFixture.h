@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,8 @@
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/render/Camera.h"
+#include "support/CaseNames.h"
+#include "support/EngineFixture.h"
 
 namespace platform::testing {
 
@@ -82,33 +83,18 @@ class TestUi : public Component, public UiHitTarget {
 };
 
 // A live scene on a 1920x1080 screen whose camera shows 540 pixels per world unit, with the
-// world origin at the screen centre. The pointer and trigger world run in each frame.
-class PointerFixture : public ::testing::Test {
+// world origin at the screen centre, and the game's settings. The pointer and trigger world run
+// in each frame.
+class PointerFixture : public EngineFixture {
  protected:
   void SetUp() override {
-    oldRoot = AssetRoot();
     if (const char* assets = std::getenv("FARM_ASSETS")) SetAssetRoot(assets);
     std::string error;
     ASSERT_TRUE(Settings::Instance().Load(&error)) << error;
-    Time::Reset();
-    Physics2D::Reset();
-    PointerInput::Reset();
-    Camera::SetScreenSize(1920, 1080);
-    PointerInput::Install(scene);
-    Physics2D::Install(scene);
-    scene.Go();
-    camera = scene.CreateObject("Camera")->AddComponent<Camera>();
-  }
-  void TearDown() override {
-    PointerInput::Reset();
-    Physics2D::Reset();
-    Settings::Instance().Clear();
-    SetAssetRoot(oldRoot);
-  }
-
-  void Frame() {
-    Time::BeginFrame(1.0 / 60.0);
-    scene.RunFrame();
+    PointerInput::Install(scene());
+    Physics2D::Install(scene());
+    GoLive();
+    camera = scene().CreateObject("Camera")->AddComponent<Camera>();
   }
 
   // Window pixels (top-left origin) of a world point.
@@ -118,7 +104,7 @@ class PointerFixture : public ::testing::Test {
   template <typename T = void>
   GameObject* Thing(const std::string& name, float x, float y, float z = 0, float size = 0.4f,
                     GameObject* parent = nullptr) {
-    GameObject* g = scene.CreateObject(name, parent);
+    GameObject* g = scene().CreateObject(name, parent);
     g->GetTransform().SetPosition({x, y, z});
     if (size > 0) g->AddComponent<BoxCollider2D>()->Size = {size, size};
     if constexpr (!std::is_void_v<T>) Handler<T>(*g);
@@ -132,18 +118,9 @@ class PointerFixture : public ::testing::Test {
     return t;
   }
 
-  Scene scene;
   Camera* camera = nullptr;
   std::vector<std::string> log;
   std::vector<PointerEventData> records;
-  std::string oldRoot;
 };
-
-namespace {
-// Table cases print as their names in test output.
-template <typename Case>
-requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
-}  // namespace
 
 }  // namespace platform::testing

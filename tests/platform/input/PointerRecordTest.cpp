@@ -28,7 +28,7 @@ TEST_P(BottomLeftOriginTest, RecordCountsFromTheBottomLeft) {
   EXPECT_FLOAT_EQ(d.WorldPosition.x, world.x);
   EXPECT_FLOAT_EQ(d.WorldPosition.y, world.y);
   EXPECT_EQ(d.WorldPosition.z, 0);
-  EXPECT_EQ(d.PointerPress.Get(), scene.Find("Screen"));
+  EXPECT_EQ(d.PointerPress.Get(), scene().Find("Screen"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BottomLeftOriginTest,
@@ -56,7 +56,7 @@ TEST_F(PointerRecordTest, DragRecordCarriesPressDeltaAndWorldPosition) {
   EXPECT_EQ(first.PressPosition, (Vector2{960, 540}));
   EXPECT_EQ(first.Delta, (Vector2{40, 20})) << "the whole frame's movement";
   EXPECT_TRUE(first.Dragging);
-  EXPECT_EQ(first.PointerDrag.Get(), scene.Find("Item"));
+  EXPECT_EQ(first.PointerDrag.Get(), scene().Find("Item"));
   EXPECT_FLOAT_EQ(first.WorldPosition.x, 2 + 40.0f / 540);
   EXPECT_FLOAT_EQ(first.WorldPosition.y, 1 + 20.0f / 540);
   EXPECT_EQ(records[3].Delta, (Vector2{10, 0}));

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "../store/ScratchDir.h"
 #include "LoopbackServer.h"
 #include "platform/app/Network.h"
 #include "platform/app/Settings.h"
@@ -18,6 +17,7 @@
 #include "platform/core/MainThread.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
+#include "support/EngineFixture.h"
 
 namespace platform {
 namespace {
@@ -38,7 +38,7 @@ bool AwaitDone(const HttpRequest& req) {
 
 const std::string kBinary("\x00\x01\xff\xfe\r\n\x00zz", 9);
 
-class HttpTest : public ::testing::Test {
+class HttpTest : public testing::EngineFixture {
  protected:
   void SetUp() override {
     Settings::Instance().LoadFromTexts({{"engine", R"({"http": {
@@ -92,13 +92,21 @@ class HttpTest : public ::testing::Test {
   }
   void TearDown() override {
     server.Stop();
-    Network::SetOffline(false);
-    Settings::Instance().Clear();
+    EngineFixture::TearDown();
   }
 
   void Set(const std::string& assignment) {
     std::string error;
     ASSERT_TRUE(Settings::Instance().Override(assignment, &error)) << error;
+  }
+  // The server counts a request after its answer has gone out: the count once it has reached
+  // `n` (or the guard ran out).
+  int RequestsOnceThereAre(int n) {
+    auto until = std::chrono::steady_clock::now() + kGuard;
+    while (server.requests.load() < n && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(1ms);
+    }
+    return server.requests.load();
   }
 
   LoopbackServer server;
@@ -237,7 +245,7 @@ TEST_F(HttpTest, OfflineFailsAtOnceAndSendsNothing) {
   HttpRequest after = Http::Get(server.Url("/text"));
   ASSERT_TRUE(AwaitDone(after));
   EXPECT_EQ(after.Text(), "hello");
-  EXPECT_EQ(server.requests.load(), 1);
+  EXPECT_EQ(RequestsOnceThereAre(1), 1);
 }
 
 TEST_F(HttpTest, AStalledServerHitsTheTimeOut) {
@@ -308,6 +316,17 @@ TEST_F(HttpTest, TheSizeCapCutsLargeBodies) {
   ASSERT_TRUE(AwaitDone(fits));
   EXPECT_FALSE(fits.IsNetworkError()) << fits.Error();
   EXPECT_EQ(fits.Bytes().size(), atCap.total);
+
+  // A cap of one request's own: smaller than the setting applies, larger never passes it.
+  HttpRequest smaller = Http::Get(big.Url("/at-cap"), atCap.total - 1);
+  ASSERT_TRUE(AwaitDone(smaller));
+  EXPECT_EQ(smaller.Error(), "response too large");
+  HttpRequest exact = Http::Get(big.Url("/at-cap"), atCap.total);
+  ASSERT_TRUE(AwaitDone(exact));
+  EXPECT_EQ(exact.Bytes().size(), atCap.total) << exact.Error();
+  HttpRequest larger = Http::Get(big.Url("/sized"), int64_t{1} << 40);
+  ASSERT_TRUE(AwaitDone(larger));
+  EXPECT_EQ(larger.Error(), "response too large");
 }
 
 TEST_F(HttpTest, CancelDropAndShutdownEndUnfinishedRequests) {
@@ -344,7 +363,7 @@ TEST_F(HttpTest, ADefaultRequestIsDoneWithAnError) {
 }
 
 TEST_F(HttpTest, AnUntrustedCertificateIsRefused) {
-  testing::ScratchDir dir;
+  testing::ScratchFolder dir;
   std::string cert = dir / "cert.pem", key = dir / "key.pem";
   std::string make =
       "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost"
@@ -382,31 +401,19 @@ class Fetcher : public Component {
 };
 
 TEST_F(HttpTest, ARoutineAwaitsTheResponse) {
-  Time::Reset();
-  auto scene = std::make_unique<Scene>();
-  scene->Go();
-  auto* fetcher = scene->CreateObject("Fetcher")->AddComponent<Fetcher>();
+  GoLive();
+  auto* fetcher = Make("Fetcher")->AddComponent<Fetcher>();
   fetcher->url = server.Url("/stall");
   fetcher->StartRoutine(fetcher->Fetch());
-  Time::BeginFrame(1.0 / 60);
-  scene->RunFrame();
+  Frame();
   // What a headless run waits for instead of advancing its clock.
   EXPECT_TRUE(RoutineScheduler::Instance().HasExternalWaits());
   EXPECT_FALSE(fetcher->finished);
   server.Release();
-  auto until = std::chrono::steady_clock::now() + kGuard;
-  while (!fetcher->finished && std::chrono::steady_clock::now() < until) {
-    Time::BeginFrame(1.0 / 60);
-    scene->RunFrame();
-    std::this_thread::sleep_for(1ms);
-  }
-  EXPECT_TRUE(fetcher->finished);
+  EXPECT_TRUE(WaitUntil([fetcher] { return fetcher->finished; }));
   EXPECT_EQ(fetcher->status, 200);
   EXPECT_EQ(fetcher->text, "late");
   EXPECT_FALSE(RoutineScheduler::Instance().HasExternalWaits());
-  scene.reset();
-  MainThread::RunQueued();
-  Time::Reset();
 }
 
 TEST(HttpUrlTest, EncodeComponentKeepsOneSegment) {

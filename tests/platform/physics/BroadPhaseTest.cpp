@@ -32,7 +32,7 @@ class BroadPhaseTest : public PhysicsFixture, public ::testing::WithParamInterfa
       return std::uniform_real_distribution<float>(lo, hi)(rng);
     };
     for (int i = 0; i < l.count; ++i) {
-      GameObject* g = scene.CreateObject(std::string("S").append(std::to_string(i)));
+      GameObject* g = scene().CreateObject(std::string("S").append(std::to_string(i)));
       g->Layer = static_cast<int>(rng() % 4);
       Transform& t = g->GetTransform();
       t.SetPosition({uni(0, l.area.x), uni(0, l.area.y), 0});
@@ -88,7 +88,7 @@ TEST_P(BroadPhaseTest, FindsExactlyTheContactsOfAllPairs) {
   Populate(l);
   auto brute = Run(BroadPhase::AllPairs);
   const size_t allPairs = Physics2D::LastPairsVisited();
-  auto swept = Run(BroadPhase::SortAndSweep);
+  auto swept = Run(BroadPhase::Grid);
   EXPECT_EQ(swept, brute);
   EXPECT_FALSE(brute.empty()) << "the layout should make contacts";
   EXPECT_EQ(allPairs, size_t(l.count) * (l.count - 1) / 2);

@@ -1,7 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,8 @@
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/physics/PolygonCollider2D.h"
+#include "support/CaseNames.h"
+#include "support/EngineFixture.h"
 
 namespace platform::testing {
 
@@ -37,20 +38,13 @@ class TriggerLog : public Component {
 };
 
 // A live scene that steps its trigger world once a frame.
-class PhysicsFixture : public ::testing::Test {
+class PhysicsFixture : public EngineFixture {
  protected:
   void SetUp() override {
-    Time::Reset();
-    Physics2D::Reset();
-    Physics2D::Install(scene);
-    scene.Go();
+    Physics2D::Install(scene());
+    GoLive();
   }
-  void TearDown() override { Physics2D::Reset(); }
 
-  void Frame() {
-    Time::BeginFrame(1.0 / 60.0);
-    scene.RunFrame();
-  }
   // Whatever the next frame logs.
   std::vector<std::string> NextFrame() {
     log.clear();
@@ -60,7 +54,7 @@ class PhysicsFixture : public ::testing::Test {
 
   template <typename C = BoxCollider2D>
   C* Body(const std::string& name, Vector2 at, bool trigger = true, GameObject* parent = nullptr) {
-    GameObject* g = scene.CreateObject(name, parent);
+    GameObject* g = scene().CreateObject(name, parent);
     g->GetTransform().SetPosition({at.x, at.y, 0});
     C* c = g->AddComponent<C>();
     c->IsTrigger = trigger;
@@ -69,15 +63,7 @@ class PhysicsFixture : public ::testing::Test {
     return c;
   }
 
-  Scene scene;
   std::vector<std::string> log;
 };
-
-namespace {
-// Table cases print as their names in test output.
-template <typename Case>
-requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
-}  // namespace
 
 }  // namespace platform::testing

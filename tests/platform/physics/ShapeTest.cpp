@@ -41,7 +41,7 @@ const std::vector<Vector2> kUShape = {{0, 0}, {3, 0}, {3, 3}, {2, 3},
 class ShapeTest : public PhysicsFixture {
  protected:
   Collider2D* Make(const std::string& name, const Desc& s) {
-    GameObject* g = scene.CreateObject(name);
+    GameObject* g = scene().CreateObject(name);
     Transform& t = g->GetTransform();
     t.SetPosition({s.at.x, s.at.y, 0});
     t.SetEulerAngles({0, 0, s.degrees});

@@ -68,14 +68,14 @@ class ContactTeardownTest : public PhysicsFixture,
                             public ::testing::WithParamInterface<TeardownCase> {};
 
 TEST_P(ContactTeardownTest, SurvivorHearsTheEndAtTheNextStep) {
-  GameObject* holder = scene.CreateObject("Holder");
+  GameObject* holder = scene().CreateObject("Holder");
   Body("A", {0, 0});
   BoxCollider2D* b = Body("B", {0.2f, 0}, true, holder);
   Frame();
   ASSERT_EQ(NextFrame(), (Log{"A=B", "B=A"}));
 
   log.clear();
-  GetParam().act(scene, *b);
+  GetParam().act(scene(), *b);
   EXPECT_EQ(log, Log{}) << "no end inside the call";
   EXPECT_EQ(NextFrame(), GetParam().nextFrame);
   EXPECT_EQ(NextFrame(), Log{});
@@ -113,7 +113,7 @@ TEST_F(TriggerContactTest, DeactivatingFromInsideACallbackEndsAtTheNextStep) {
     GameObject* target = nullptr;
     void OnTriggerEnter2D(Collider2D&) override { target->SetActive(false); }
   };
-  Collider2D* first = scene.Find("A")->GetComponent<Collider2D>();
+  Collider2D* first = scene().Find("A")->GetComponent<Collider2D>();
   first->Owner().AddComponent<Hider>()->target = &b->Owner();
   EXPECT_EQ(NextFrame(), (Log{"A+B"})) << "B is inactive by the time its own begin is due";
   EXPECT_EQ(NextFrame(), (Log{"A-B"}));
@@ -208,7 +208,7 @@ TEST_F(TriggerContactTest, ChangingTheLayerMatrixEndsAndRestoresContacts) {
   EXPECT_EQ(NextFrame(), (Log{"A-B", "B-A"}));
   Physics2D::IgnoreLayerCollision(2, 1, false);
   EXPECT_EQ(NextFrame(), (Log{"A+B", "B+A"}));
-  scene.Find("B")->Layer = 5;  // layers are read every step
+  scene().Find("B")->Layer = 5;  // layers are read every step
   Physics2D::IgnoreLayerCollision(1, 5);
   EXPECT_EQ(NextFrame(), (Log{"A-B", "B-A"}));
 }

@@ -4,18 +4,18 @@
 #include "platform/core/Scene.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Canvas.h"
+#include "support/EngineFixture.h"
 
 namespace platform {
 namespace {
 
-class CameraTest : public ::testing::Test {
+class CameraTest : public testing::EngineFixture {
  protected:
   void SetUp() override {
-    scene_.Go();
-    GameObject* g = scene_.CreateObject("Camera");
+    GoLive();
+    GameObject* g = scene_->CreateObject("Camera");
     camera_ = g->AddComponent<Camera>();
   }
-  void TearDown() override { Camera::SetScreenSize(1920, 1080); }
 
   Camera* Place(int width, int height, Vector3 position, float size) {
     Camera::SetScreenSize(width, height);
@@ -24,7 +24,6 @@ class CameraTest : public ::testing::Test {
     return camera_;
   }
 
-  Scene scene_;
   Camera* camera_ = nullptr;
 };
 
@@ -81,7 +80,7 @@ TEST_F(CameraTest, WindowPixelsCountFromTheTopLeft) {
 
 TEST_F(CameraTest, MainIsTheFirstEnabledMainCamera) {
   EXPECT_EQ(Camera::Main(), camera_);
-  GameObject* second = scene_.CreateObject("Second");
+  GameObject* second = scene_->CreateObject("Second");
   Camera* other = second->AddComponent<Camera>();
   EXPECT_EQ(Camera::Main(), camera_);
   camera_->SetEnabled(false);

@@ -49,7 +49,7 @@ TEST_F(DrawOrderTest, SortingOrderThenZThenRegistration) {
     }
     EXPECT_EQ(Pixel(32, 32), c.top);
     for (GameObject* g : made) scene_->Destroy(g);
-    Step();
+    Frame();
   }
 }
 

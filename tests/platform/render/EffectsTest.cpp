@@ -48,9 +48,9 @@ TEST_F(ParticleTest, PlaysOnEnableLivesItsLifetimeAndClearsOnDisable) {
   p->Owner().SetActive(true);
   EXPECT_EQ(p->ParticleCount(), 6u);
   EXPECT_EQ(Pixel(32, 32), kWhite);
-  for (int i = 0; i < 20; ++i) Step(0.02);  // 0.4 s
+  for (int i = 0; i < 20; ++i) Frame(0.02);  // 0.4 s
   EXPECT_EQ(p->ParticleCount(), 6u);
-  for (int i = 0; i < 10; ++i) Step(0.02);
+  for (int i = 0; i < 10; ++i) Frame(0.02);
   EXPECT_EQ(p->ParticleCount(), 0u);
   EXPECT_EQ(Pixel(32, 32), kBlack);
   p->Emit(3);
@@ -81,7 +81,7 @@ TEST_F(ParticleTest, ParticlesFlyFallAndFade) {
   p->Lifetime = 10;
   p->EndAlpha = 0;
   p->Play();
-  Step(0.25);  // x 0.5; y -0.25 (one step: velocity first)
+  Frame(0.25);  // x 0.5; y -0.25 (one step: velocity first)
   SDL_Rect box = LitBox(10);
   EXPECT_NEAR(box.x + box.w / 2.0, 32 + 0.5 * 32, 2);
   EXPECT_NEAR(box.y + box.h / 2.0, 32 + 0.25 * 32, 2);
@@ -97,10 +97,10 @@ TEST_F(ParticleTest, TheSameSeedGivesTheSameBurst) {
     p->SpeedMax = 1;
     p->Lifetime = 5;
     p->Play();
-    Step(0.3);
-    std::vector<Rgb> frame = Frame();
+    Frame(0.3);
+    std::vector<Rgb> frame = Pixels();
     scene_->Destroy(&p->Owner());
-    Step();
+    Frame();
     return frame;
   };
   std::vector<Rgb> first = burst();

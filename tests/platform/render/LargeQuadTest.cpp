@@ -72,11 +72,11 @@ TEST_F(LargeQuadTest, TurnedQuadsLargerThanTheWindowDrawTheirOwnTexels) {
     g->GetTransform().SetLocalEulerAngles({0, 0, c.rotation});
     g->GetComponent<SpriteRenderer>()->Color = {1, 1, 1, c.alpha};
     int inside = 0;
-    std::vector<std::string> wrong = WrongPixels(c, Frame(), inside);
+    std::vector<std::string> wrong = WrongPixels(c, Pixels(), inside);
     EXPECT_GT(inside, 10000) << "the quad is in view";
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong pixels, the first " << wrong.front();
     scene_->Destroy(g);
-    Step();
+    Frame();
   }
 }
 

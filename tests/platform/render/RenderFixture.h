@@ -2,7 +2,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,6 +19,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/SpriteRenderer.h"
+#include "support/EngineFixture.h"
 
 namespace platform::testing {
 
@@ -58,25 +58,26 @@ inline bool Near(const Rgb& a, const Rgb& b, int tolerance = 8) {
 inline constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255},
     kYellow{255, 255, 0}, kBlack{0, 0, 0};
 
-// A hidden window and renderer, the render system, a scene with a camera (half-height 1, at the
-// origin, black background) and the atlas above in a scratch asset folder.
-class RenderFixture : public ::testing::Test {
+// A hidden window and renderer, the render system, a live scene with a camera (half-height 1, at
+// the origin, black background) and the atlas above in a scratch asset folder.
+class RenderFixture : public EngineFixture {
  protected:
   static constexpr int kDefaultSize = 64;
 
   void SetUp() override { Open(kDefaultSize, kDefaultSize); }
+  void TearDown() override {
+    Close();
+    EngineFixture::TearDown();
+  }
 
   void Open(int width, int height) {
     // Video stays up for the whole program.
     static const bool videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     ASSERT_TRUE(videoReady) << SDL_GetError();
-    std::string pattern = (std::filesystem::temp_directory_path() / "farm-render-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    assets_ = pattern;
-    std::filesystem::create_directories(assets_ + "/art");
+    std::filesystem::create_directories(assets_ / "art");
     WritePages();
     CopyFont();
-    SetAssetRoot(assets_);
+    SetAssetRoot(assets_.Path());
     std::string error;
     ASSERT_TRUE(SpriteAtlas::Instance().LoadText(kManifest, "sprites.json", error)) << error;
 
@@ -88,15 +89,16 @@ class RenderFixture : public ::testing::Test {
     system_ = std::make_unique<RenderSystem>();
     system_->Attach(renderer_);
 
-    scene_ = std::make_unique<Scene>();
-    scene_->Go();
+    ReplaceScene();
+    GoLive();
     GameObject* cam = scene_->CreateObject("Camera");
     cam->GetTransform().SetPosition({0, 0, -10});
     camera_ = cam->AddComponent<Camera>();
     camera_->BackgroundColor = {0, 0, 0, 1};
   }
 
-  void TearDown() override {
+  // Destroys the scene, then the textures, the renderer and the window.
+  void Close() {
     scene_.reset();
     system_.reset();
     SpriteAtlas::Instance().Clear();
@@ -105,13 +107,11 @@ class RenderFixture : public ::testing::Test {
     if (window_) SDL_DestroyWindow(window_);
     renderer_ = nullptr;
     window_ = nullptr;
-    std::error_code ec;
-    if (!assets_.empty()) std::filesystem::remove_all(assets_, ec);
   }
 
   // Closes the window and opens another of this size.
   void Reopen(int width, int height) {
-    TearDown();
+    Close();
     Open(width, height);
   }
 
@@ -134,7 +134,7 @@ class RenderFixture : public ::testing::Test {
   }
 
   // The whole frame, row by row (top-left origin).
-  std::vector<Rgb> Frame(bool draw = true) {
+  std::vector<Rgb> Pixels(bool draw = true) {
     if (draw) system_->RenderFrame(false);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -148,7 +148,7 @@ class RenderFixture : public ::testing::Test {
 
   // The bounding box of pixels brighter than `threshold` in any channel (w 0 when none).
   SDL_Rect LitBox(int threshold = 100, bool draw = true) {
-    std::vector<Rgb> frame = Frame(draw);
+    std::vector<Rgb> frame = Pixels(draw);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     int x0 = w, y0 = h, x1 = -1, y1 = -1;
@@ -167,17 +167,10 @@ class RenderFixture : public ::testing::Test {
     return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
   }
 
-  // One whole frame of the scene, `dt` seconds after the last.
-  void Step(double dt = 1.0 / 60.0) {
-    Time::BeginFrame(dt);
-    scene_->RunFrame();
-  }
-
-  std::string assets_;
+  ScratchFolder assets_{"render"};
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<RenderSystem> system_;
-  std::unique_ptr<Scene> scene_;
   Camera* camera_ = nullptr;
 
  private:
@@ -195,18 +188,18 @@ class RenderFixture : public ::testing::Test {
     fill(32, 0, 8, 8, 255, 0, 0);
     fill(40, 0, 8, 8, 0, 0, 255);
     fill(48, 0, 4, 16, 255, 255, 255);
-    ASSERT_EQ(IMG_SavePNG(page, (assets_ + "/art/page0.png").c_str()), 0);
+    ASSERT_EQ(IMG_SavePNG(page, (assets_ / "art/page0.png").c_str()), 0);
     SDL_FreeSurface(page);
     SDL_Surface* other = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(other, nullptr, SDL_MapRGBA(other->format, 255, 255, 0, 255));
-    ASSERT_EQ(IMG_SavePNG(other, (assets_ + "/art/page1.png").c_str()), 0);
+    ASSERT_EQ(IMG_SavePNG(other, (assets_ / "art/page1.png").c_str()), 0);
     SDL_FreeSurface(other);
     SDL_Surface* far = SDL_CreateRGBSurfaceWithFormat(0, 1024, 16, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(far, nullptr, SDL_MapRGBA(far->format, 255, 0, 255, 255));
     SDL_Rect mark{0, 0, 8, 8}, green{896, 0, 128, 16};
     SDL_FillRect(far, &mark, SDL_MapRGBA(far->format, 0, 0, 255, 255));
     SDL_FillRect(far, &green, SDL_MapRGBA(far->format, 0, 255, 0, 255));
-    ASSERT_EQ(IMG_SavePNG(far, (assets_ + "/art/page2.png").c_str()), 0);
+    ASSERT_EQ(IMG_SavePNG(far, (assets_ / "art/page2.png").c_str()), 0);
     SDL_FreeSurface(far);
   }
 
@@ -220,8 +213,9 @@ class RenderFixture : public ::testing::Test {
     if (from.empty() || !std::filesystem::exists(from, ec)) {
       from = "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf";
     }
-    std::filesystem::create_directories(assets_ + "/fonts");
-    std::filesystem::copy_file(from, assets_ + "/fonts/Quicksand-Bold.ttf", ec);
+    std::filesystem::create_directories(assets_ / "fonts");
+    std::filesystem::copy_file(from, assets_ / "fonts/Quicksand-Bold.ttf",
+                               std::filesystem::copy_options::overwrite_existing, ec);
     Fonts::Instance().SetFontFile("fonts/Quicksand-Bold.ttf");
   }
 };

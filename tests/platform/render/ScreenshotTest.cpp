@@ -11,7 +11,7 @@ TEST_F(ScreenshotTest, WritesAPngOfTheCurrentFrameAtAnySize) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     Reopen(w, h);
     AddSprite("Red", "red", {-0.5f, 0, 0});  // left of the centre, one unit square
-    std::string path = assets_ + "/shot.png";
+    std::string path = assets_ / "shot.png";
     std::string error;
     ASSERT_TRUE(system_->Screenshot(path, error)) << error;
     SDL_Surface* png = IMG_Load(path.c_str());
@@ -33,7 +33,7 @@ TEST_F(ScreenshotTest, WritesAPngOfTheCurrentFrameAtAnySize) {
 
 TEST_F(ScreenshotTest, AnUnwritablePathIsAnError) {
   std::string error;
-  EXPECT_FALSE(system_->Screenshot(assets_ + "/no/such/folder/shot.png", error));
+  EXPECT_FALSE(system_->Screenshot(assets_ / "no/such/folder/shot.png", error));
   EXPECT_NE(error.find("shot.png"), std::string::npos) << error;
 }
 

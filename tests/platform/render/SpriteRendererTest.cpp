@@ -38,7 +38,7 @@ TEST_F(SpriteRendererTest, BoundsFollowPivotScaleRotationAndMirroring) {
     EXPECT_NEAR(b.Max.x, c.max.x, 1e-5);
     EXPECT_NEAR(b.Max.y, c.max.y, 1e-5);
     scene_->Destroy(g);
-    Step();
+    Frame();
   }
 }
 
@@ -81,7 +81,7 @@ TEST_F(SpriteRendererTest, MirroringAndTurningShowOnScreen) {
     EXPECT_EQ(Pixel(20, 32), c.left);
     EXPECT_EQ(Pixel(44, 32, false), c.right);
     scene_->Destroy(g);
-    Step();
+    Frame();
   }
 }
 

@@ -42,7 +42,7 @@ TEST_F(TextTest, AnchorPlacesTheBlockAroundThePosition) {
     EXPECT_EQ(side(box.x, box.x + box.w), c.dx) << box.x << " " << box.w;
     EXPECT_EQ(side(box.y, box.y + box.h), c.dy) << box.y << " " << box.h;
     scene_->Destroy(&t->Owner());
-    Step();
+    Frame();
   }
 }
 
@@ -86,7 +86,7 @@ TEST_F(TextTest, GlyphsAreRedrawnOnlyWhenTextOrSizeChange) {
 
   // Colour is applied when drawing: no new glyphs, but the new colour shows.
   t->Color = {1, 0, 0, 1};
-  std::vector<Rgb> frame = Frame();
+  std::vector<Rgb> frame = Pixels();
   EXPECT_EQ(t->Glyphs().RenderCount(), 3u);
   int brightest = 0, stray = 0;
   for (const Rgb& p : frame) {
@@ -114,7 +114,7 @@ TEST_F(TextTest, LabelsAreAskedForEachFrameInTopLeftPixels) {
   std::string error;
   ASSERT_TRUE(system_->SceneCreated(*scene_, error)) << error;
   auto* maker = scene_->CreateObject("Stats")->AddComponent<LabelMaker>();
-  Step();
+  Frame();
   EXPECT_EQ(Overlay::LabelCount(), 1u);
   SDL_Rect box = LitBox();
   EXPECT_GE(box.x, 32) << "aligned to the right";
@@ -124,7 +124,7 @@ TEST_F(TextTest, LabelsAreAskedForEachFrameInTopLeftPixels) {
 
   maker->Rect = {0, 44, 64, 20};
   maker->Alignment = TextAnchor::LowerLeft;
-  Step();
+  Frame();
   box = LitBox();
   EXPECT_LE(box.x + box.w, 32);
   EXPECT_GE(box.y, 40);
@@ -132,12 +132,12 @@ TEST_F(TextTest, LabelsAreAskedForEachFrameInTopLeftPixels) {
   // The fade covers labels.
   auto* fade = scene_->CreateObject("Fade")->AddComponent<ScreenOverlay>();
   fade->Color = {0, 0, 0, 1};
-  Step();
+  Frame();
   EXPECT_EQ(LitBox().w, 0);
   fade->SetAlpha(0);
 
   maker->SetEnabled(false);
-  Step();
+  Frame();
   EXPECT_EQ(Overlay::LabelCount(), 0u);
   EXPECT_EQ(LitBox().w, 0);
 }

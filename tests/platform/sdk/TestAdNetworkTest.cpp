@@ -18,15 +18,16 @@
 #include "platform/core/Trace.h"
 #include "platform/render/Camera.h"
 #include "platform/sdk/ads/TestAdViews.h"
-#include "platform/store/ScratchDir.h"
+#include "support/ScratchFolder.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiRect.h"
-#include "support/LogRecorder.h"
+#include "support/CaseNames.h"
+#include "support/EngineFixture.h"
 
 namespace platform {
 namespace {
 
-using testsupport::LogRecorder;
+using testing::LogRecorder;
 using FullScreen = TestAdNetwork::FullScreen;
 
 // Hears the app's pause and resume notices.
@@ -36,35 +37,22 @@ class PauseProbe : public Component {
   void OnApplicationPause(bool paused) override { notices.push_back(paused); }
 };
 
-class TestAdNetworkTest : public ::testing::Test {
+class TestAdNetworkTest : public testing::EngineFixture {
  protected:
   TestAdNetworkTest() {
-    MainThread::MarkMainThread();
-    Time::Reset();
-    Camera::SetScreenSize(1920, 1080);
-    scene_ = std::make_unique<Scene>();
-    scene_->Go();
+    GoLive();
     network_ = std::make_unique<TestAdNetwork>();
     network_->SetConfig(config);
   }
-  ~TestAdNetworkTest() override {
+  // The network goes before the scene its views live in.
+  void TearDown() override {
     network_.reset();
-    scene_.reset();
-    Settings::Instance().Clear();
-    Time::Reset();
+    EngineFixture::TearDown();
   }
 
   void Configure(const TestAdNetwork::Config& c) {
     config = c;
     network_->SetConfig(c);
-  }
-  void Frame(double dt = 1.0 / 60.0) {
-    Time::BeginFrame(dt);
-    scene_->RunFrame();
-  }
-  void RunFor(double seconds) {
-    double end = Time::RealtimeSinceStartup() + seconds - 1e-9;
-    while (Time::RealtimeSinceStartup() < end) Frame();
   }
   // The mediation network started, with the listeners of a provider.
   void StartMediation() {
@@ -99,7 +87,6 @@ class TestAdNetworkTest : public ::testing::Test {
   std::vector<std::pair<int, std::string>> failures;
   int closed = 0;
   std::vector<std::optional<ImpressionData>> impressions;
-  std::unique_ptr<Scene> scene_;
   std::unique_ptr<TestAdNetwork> network_;
 };
 
@@ -156,9 +143,9 @@ TEST_P(TestBannerLoadTest, ABannerAnswersAfterTheLatency) {
   };
   for (size_t i = 0; i < GetParam().loads.size(); ++i) {
     view->LoadAd();
-    RunFor(0.45);
+    RunForRealTime(0.45);
     EXPECT_EQ(outcomes.size(), i) << "not before the latency";
-    RunFor(0.1);
+    RunForRealTime(0.1);
     ASSERT_EQ(outcomes.size(), i + 1);
     EXPECT_EQ(outcomes[i], GetParam().loads[i]) << "load " << i;
     if (!outcomes[i]) {
@@ -167,11 +154,12 @@ TEST_P(TestBannerLoadTest, ABannerAnswersAfterTheLatency) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fills, TestBannerLoadTest,
-                         ::testing::Values(BannerLoadCase{"Filled", 1, 0, {true, true}},
-                                           BannerLoadCase{"NoFill", 0, 0, {false, false}},
-                                           BannerLoadCase{
-                                               "FirstTwoFail", 1, 2, {false, false, true}}),
+const BannerLoadCase kBannerLoads[] = {
+    {"Filled", 1, 0, {true, true}},
+    {"NoFill", 0, 0, {false, false}},
+    {"FirstTwoFail", 1, 2, {false, false, true}},
+};
+INSTANTIATE_TEST_SUITE_P(Fills, TestBannerLoadTest, ::testing::ValuesIn(kBannerLoads),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TestAdNetworkTest, NothingFillsWhileOffline) {
@@ -182,7 +170,7 @@ TEST_F(TestAdNetworkTest, NothingFillsWhileOffline) {
   view->OnAdFailedToLoad = [&](const std::string&) { ++failed; };
   view->LoadAd();
   network().LoadInterstitial();
-  RunFor(0.6);
+  RunForRealTime(0.6);
   Network::SetOffline(false);
   EXPECT_EQ(failed, 1);
   EXPECT_EQ(failures.size(), 1u);
@@ -196,7 +184,7 @@ TEST_F(TestAdNetworkTest, ALoadedBannerIsDrawnAtTheBottomUntilHiddenOrDestroyed)
   EXPECT_EQ(size.Height, 90);
   auto view = network().CreateBottomBanner("ca-app-pub-1/2", size);
   view->LoadAd();
-  RunFor(0.6);
+  RunForRealTime(0.6);
   const char* path = "TestAds/Banners/ca-app-pub-1_2";
   ASSERT_TRUE(Active(path));
   EXPECT_EQ(network().VisibleBanners(), std::vector<std::string>{"ca-app-pub-1/2"});
@@ -225,7 +213,7 @@ TEST_F(TestAdNetworkTest, ATappedBannerOpensAndClosesItsPage) {
   view->OnAdFullScreenContentOpened = [&] { events.push_back("opened"); };
   view->OnAdFullScreenContentClosed = [&] { events.push_back("closed"); };
   view->LoadAd();
-  RunFor(0.6);
+  RunForRealTime(0.6);
   Find("TestAds/Banners/u")->GetComponent<Button>()->OnClick.Invoke();
   EXPECT_EQ(events, std::vector<std::string>{"opened"});
   Frame();
@@ -238,7 +226,7 @@ TEST_F(TestAdNetworkTest, AViewDestroyedWhileLoadingSendsNothing) {
   view->OnAdLoaded = [&] { ++events; };
   view->LoadAd();
   view->Destroy();
-  RunFor(1);
+  RunForRealTime(1);
   EXPECT_EQ(events, 0);
   view.reset();
   Frame();
@@ -251,7 +239,7 @@ TEST_F(TestAdNetworkTest, WithoutAnAppKeyNothingStarts) {
   int ready = 0;
   network().AddInitializationCompletedListener([&] { ++ready; });
   network().Init("", {MediationAdUnit::Interstitial});
-  RunFor(1);
+  RunForRealTime(1);
   EXPECT_EQ(ready, 0);
   EXPECT_TRUE(log.Has("no app key", LogLevel::Error));
 }
@@ -259,9 +247,9 @@ TEST_F(TestAdNetworkTest, WithoutAnAppKeyNothingStarts) {
 TEST_F(TestAdNetworkTest, AnInterstitialLoadsShowsStopsGameTimeAndCloses) {
   StartMediation();
   network().LoadInterstitial();
-  RunFor(0.45);
+  RunForRealTime(0.45);
   EXPECT_FALSE(network().IsInterstitialReady());
-  RunFor(0.1);
+  RunForRealTime(0.1);
   ASSERT_TRUE(network().IsInterstitialReady());
 
   const double gameTime = Time::TimeSinceStart();
@@ -277,7 +265,7 @@ TEST_F(TestAdNetworkTest, AnInterstitialLoadsShowsStopsGameTimeAndCloses) {
 
   PressClose(TestAdNetwork::InterstitialClosePath);  // not closable yet
   EXPECT_EQ(network().Showing(), FullScreen::Interstitial);
-  RunFor(config.interstitialCloseSeconds + 0.05);
+  RunForRealTime(config.interstitialCloseSeconds + 0.05);
   EXPECT_TRUE(Active(TestAdNetwork::InterstitialClosePath));
   EXPECT_DOUBLE_EQ(Time::TimeSinceStart(), gameTime) << "game time stands still";
   PressClose(TestAdNetwork::InterstitialClosePath);
@@ -310,7 +298,7 @@ TEST_F(TestAdNetworkTest, AFullScreenAdPausesTheAppUntilItCloses) {
     });
     StartMediation();
     network().LoadInterstitial();
-    RunFor(0.6);
+    RunForRealTime(0.6);
     LogRecorder log;
     if (c.rewarded) {
       network().ShowRewardedVideo();
@@ -321,7 +309,7 @@ TEST_F(TestAdNetworkTest, AFullScreenAdPausesTheAppUntilItCloses) {
     EXPECT_TRUE(log.Has("TestAds: the app is paused"));
     EXPECT_TRUE(MainThread::IsHeld());
     MainThread::Enqueue([&ran] { ran.push_back("queued"); });
-    RunFor(2.1);
+    RunForRealTime(2.1);
     EXPECT_TRUE(ran.empty()) << "nothing of the queue runs under the ad";
     PressClose(c.rewarded ? TestAdNetwork::RewardedClosePath
                           : TestAdNetwork::InterstitialClosePath);
@@ -339,7 +327,7 @@ TEST_F(TestAdNetworkTest, DestroyedUnderAnAdItReleasesTheQueueWithoutANotice) {
   auto* probe = scene_->CreateObject("Probe")->AddComponent<PauseProbe>();
   StartMediation();
   network().LoadInterstitial();
-  RunFor(0.6);
+  RunForRealTime(0.6);
   network().ShowInterstitial();
   network_.reset();
   EXPECT_FALSE(MainThread::IsHeld());
@@ -347,7 +335,7 @@ TEST_F(TestAdNetworkTest, DestroyedUnderAnAdItReleasesTheQueueWithoutANotice) {
 }
 
 TEST_F(TestAdNetworkTest, WhatTheProvidersSayAboutTheAudienceIsLoggedAndTraced) {
-  testing::ScratchDir dir;
+  testing::ScratchFolder dir;
   const std::string path = dir / "trace.jsonl";
   ASSERT_TRUE(Trace::Open(path));
   LogRecorder log;
@@ -381,9 +369,9 @@ TEST_F(TestAdNetworkTest, AnInterstitialIsClosableWithinFiveSeconds) {
   Configure(c);
   StartMediation();
   network().LoadInterstitial();
-  RunFor(0.6);
+  RunForRealTime(0.6);
   network().ShowInterstitial();
-  RunFor(5.05);
+  RunForRealTime(5.05);
   EXPECT_TRUE(network().Closable());
 }
 
@@ -394,12 +382,12 @@ TEST_F(TestAdNetworkTest, AFailedInterstitialLoadReportsItsCodeAndAllowsANewLoad
   StartMediation();
   network().LoadInterstitial();
   network().LoadInterstitial();  // one request at a time
-  RunFor(0.6);
+  RunForRealTime(0.6);
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].first, TestAdNetwork::NoFillCode);
   EXPECT_FALSE(network().IsInterstitialReady());
   network().LoadInterstitial();
-  RunFor(0.6);
+  RunForRealTime(0.6);
   EXPECT_TRUE(network().IsInterstitialReady());
 }
 
@@ -409,7 +397,7 @@ TEST_F(TestAdNetworkTest, ImpressionsWithoutRevenueCarryNoData) {
   Configure(c);
   StartMediation();
   network().LoadInterstitial();
-  RunFor(0.6);
+  RunForRealTime(0.6);
   network().ShowInterstitial();
   ASSERT_EQ(impressions.size(), 1u);
   EXPECT_FALSE(impressions[0].has_value());
@@ -421,11 +409,11 @@ TEST_F(TestAdNetworkTest, AnAutoCloseSettingClosesTheAdOnItsOwn) {
   Configure(c);
   StartMediation();
   network().LoadInterstitial();
-  RunFor(0.6);
+  RunForRealTime(0.6);
   network().ShowInterstitial();
-  RunFor(2.9);
+  RunForRealTime(2.9);
   EXPECT_EQ(network().Showing(), FullScreen::Interstitial);
-  RunFor(0.2);
+  RunForRealTime(0.2);
   EXPECT_EQ(network().Showing(), FullScreen::None);
   EXPECT_FALSE(Time::Paused());
 }
@@ -457,7 +445,7 @@ TEST_P(TestRewardedTest, AVideoCountsDownThenRewardsAndCanBeClosed) {
   });
   StartMediation();
   EXPECT_FALSE(network().IsRewardedVideoAvailable());
-  RunFor(0.55);
+  RunForRealTime(0.55);
   ASSERT_TRUE(network().IsRewardedVideoAvailable()) << "loaded without a request";
 
   network().ShowRewardedVideo();
@@ -465,10 +453,10 @@ TEST_P(TestRewardedTest, AVideoCountsDownThenRewardsAndCanBeClosed) {
   EXPECT_TRUE(Time::Paused());
   auto* countdown = Find("TestAds/Rewarded/Countdown")->GetComponent<TestAdText>();
   EXPECT_EQ(countdown->Text, "3");
-  RunFor(1.05);
+  RunForRealTime(1.05);
   EXPECT_EQ(countdown->Text, "2");
   EXPECT_FALSE(Active(TestAdNetwork::RewardedClosePath));
-  RunFor(2);
+  RunForRealTime(2);
   EXPECT_TRUE(Active(TestAdNetwork::RewardedClosePath));
   EXPECT_EQ(rewards, GetParam().reward ? 1 : 0);
   if (GetParam().reward) {
@@ -479,7 +467,7 @@ TEST_P(TestRewardedTest, AVideoCountsDownThenRewardsAndCanBeClosed) {
   EXPECT_EQ(network().Showing(), FullScreen::None);
   EXPECT_FALSE(Time::Paused());
   EXPECT_FALSE(network().IsRewardedVideoAvailable());
-  RunFor(0.55);
+  RunForRealTime(0.55);
   EXPECT_TRUE(network().IsRewardedVideoAvailable()) << "the next one loads";
   EXPECT_EQ(rewards, GetParam().reward ? 1 : 0);
 }
@@ -493,7 +481,7 @@ INSTANTIATE_TEST_SUITE_P(Rewards, TestRewardedTest,
 TEST_F(TestAdNetworkTest, OneFullScreenAdAtATime) {
   StartMediation();
   network().LoadInterstitial();
-  RunFor(0.6);
+  RunForRealTime(0.6);
   network().ShowRewardedVideo();
   LogRecorder log;
   network().ShowInterstitial();
@@ -511,7 +499,7 @@ TEST_F(TestAdNetworkTest, ARemovedRewardListenerHearsNothing) {
   network().AddRewardedVideoRewardedListener([&](const std::string&) { ++b; });
   network().RemoveListener(idA);
   StartMediation();
-  RunFor(0.6);
+  RunForRealTime(0.6);
   network().ShowRewardedVideo();
   EXPECT_EQ(a, 0);
   EXPECT_EQ(b, 1);
@@ -520,7 +508,7 @@ TEST_F(TestAdNetworkTest, ARemovedRewardListenerHearsNothing) {
 TEST_F(TestAdNetworkTest, DestroyingTheNetworkWhileAnAdShowsRestartsTime) {
   StartMediation();
   network().LoadInterstitial();
-  RunFor(0.6);
+  RunForRealTime(0.6);
   network().ShowInterstitial();
   EXPECT_TRUE(Time::Paused());
   network_.reset();

@@ -4,25 +4,25 @@
 
 #include <filesystem>
 
-#include "LogCapture.h"
-#include "ScratchDir.h"
+#include "support/LogRecorder.h"
+#include "support/ScratchFolder.h"
 
 namespace platform {
 namespace {
 
-using testing::LogCapture;
-using testing::ScratchDir;
+using testing::LogRecorder;
+using testing::ScratchFolder;
 
 class DataFolderTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(DataFolder::Set(dir / "data")); }
 
-  ScratchDir dir;
-  LogCapture log;
+  ScratchFolder dir;
+  LogRecorder log;
 };
 
 TEST_F(DataFolderTest, SetCreatesTheFolderAndPathHasNoTrailingSlash) {
-  ScratchDir other;
+  ScratchFolder other;
   ASSERT_TRUE(DataFolder::Set(other / "a/b/c/"));
   EXPECT_TRUE(std::filesystem::is_directory(other / "a/b/c"));
   EXPECT_EQ(DataFolder::Path(), other / "a/b/c");

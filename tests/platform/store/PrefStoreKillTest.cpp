@@ -17,9 +17,9 @@
 #include <random>
 #include <thread>
 
-#include "ScratchDir.h"
 #include "platform/core/Log.h"
 #include "platform/store/PrefStore.h"
+#include "support/ScratchFolder.h"
 
 extern char** environ;
 
@@ -122,7 +122,7 @@ std::optional<int> ReadReports(int fd, std::chrono::steady_clock::time_point dea
 }
 
 // Parses prefs.json on its own (not through PrefStore): the raw file must be whole.
-::testing::AssertionResult StoredCoins(const testing::ScratchDir& dir, int& coins) {
+::testing::AssertionResult StoredCoins(const testing::ScratchFolder& dir, int& coins) {
   std::string text = dir.Read("prefs.json");
   nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded())
@@ -139,7 +139,7 @@ std::optional<int> ReadReports(int fd, std::chrono::steady_clock::time_point dea
 }
 
 TEST(PrefStoreKillTest, KilledWriterNeverCorruptsTheFile) {
-  testing::ScratchDir dir;
+  testing::ScratchFolder dir;
   {
     PrefStore seed;
     ASSERT_TRUE(seed.Open(dir.Path()));

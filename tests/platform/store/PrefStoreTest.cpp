@@ -4,20 +4,21 @@
 
 #include <climits>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 
-#include "LogCapture.h"
-#include "ScratchDir.h"
 #include "platform/store/Printable.h"
+#include "support/LogRecorder.h"
+#include "support/ScratchFolder.h"
 
 namespace platform {
 namespace {
 
-using testing::LogCapture;
-using testing::ScratchDir;
+using testing::LogRecorder;
+using testing::ScratchFolder;
 using Json = nlohmann::json;
 
-std::vector<std::string> CorruptFiles(const ScratchDir& dir) {
+std::vector<std::string> CorruptFiles(const ScratchFolder& dir) {
   std::vector<std::string> out;
   for (auto& name : dir.List()) {
     if (name.rfind("prefs.json.corrupt-", 0) == 0) out.push_back(name);
@@ -43,8 +44,8 @@ class PrefStoreTest : public ::testing::Test {
     return other.GetInt(key, def);
   }
 
-  ScratchDir dir;
-  LogCapture log;
+  ScratchFolder dir;
+  LogRecorder log;
   PrefStore store;
 };
 
@@ -181,8 +182,8 @@ TEST_F(PrefStoreTest, StaleTempFileIsIgnored) {
 }
 
 TEST(PrefStoreOpenTest, MissingFileStartsEmptyWithoutWarning) {
-  ScratchDir dir;
-  LogCapture log;
+  ScratchFolder dir;
+  LogRecorder log;
   PrefStore store;
   ASSERT_TRUE(store.Open(dir / "nested/data"));
   EXPECT_FALSE(store.HasKey("Coins"));
@@ -192,12 +193,12 @@ TEST(PrefStoreOpenTest, MissingFileStartsEmptyWithoutWarning) {
 }
 
 TEST(PrefStoreOpenTest, WithoutAFolderValuesStayInMemoryAndIsReported) {
-  ScratchDir cwd;
+  ScratchFolder cwd;
   auto oldCwd = std::filesystem::current_path();
   std::filesystem::current_path(cwd.Path());
   for (bool openEmpty : {false, true}) {
     SCOPED_TRACE(openEmpty ? "opened on \"\"" : "never opened");
-    LogCapture log;
+    LogRecorder log;
     PrefStore store;
     if (openEmpty) {
       EXPECT_FALSE(store.Open(""));
@@ -222,9 +223,9 @@ class PrefStoreCorruptTest : public ::testing::TestWithParam<CorruptCase> {};
 
 TEST_P(PrefStoreCorruptTest, IsMovedAsideReportedAndStartsEmpty) {
   const auto& c = GetParam();
-  ScratchDir dir;
+  ScratchFolder dir;
   dir.Write("prefs.json", c.bytes);
-  LogCapture log;
+  LogRecorder log;
   PrefStore store;
   ASSERT_TRUE(store.Open(dir.Path()));
 
@@ -259,19 +260,145 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"ZeroFilled", std::string(64, '\0'), "parse error"},
         CorruptCase{"Array", R"([{"ints": {"Coins": 1}}])", "not an object"},
         CorruptCase{"Number", "42", "not an object"},
-        CorruptCase{"FlatKeys", R"({"Coins": 5})", "unknown member"},
-        CorruptCase{"IntsNotObject", R"({"ints": [1, 2]})", "not an object"},
-        CorruptCase{"IntAsText", R"({"ints": {"Coins": "5"}})", "Coins"},
-        CorruptCase{"IntFraction", R"({"ints": {"Coins": 1.5}})", "Coins"},
-        CorruptCase{"IntOutOfRange", R"({"ints": {"Coins": 4294967296}})", "Coins"},
-        CorruptCase{"StringAsNumber", R"({"strings": {"Save": 3}})", "Save"},
-        CorruptCase{"KeyWithTwoTypes", R"({"ints": {"K": 1}, "strings": {"K": "x"}})", "K"}),
+        CorruptCase{"HugeNumberAtTheTop", "1e400", "not an object"},
+        CorruptCase{"DeeplyNested", std::string(70000, '['), "nested deeper than"},
+        CorruptCase{
+            "DeeplyNestedValue",
+            R"({"ints": {"Coins": )" + std::string(70000, '[') + std::string(70000, ']') + "}}",
+            "nested deeper than"},
+        CorruptCase{"LongBrokenText", "{\"strings\": {\"Save\": \"" + std::string(1 << 20, 'x'),
+                    "parse error"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrefStoreCorruptLogTest, TheReasonIsShortWhateverTheFileHolds) {
+  for (std::string bytes : {"{\"ints\": {\"Coins\": 1" + std::string(1 << 20, '0') + "e400}}",
+                            "{\"strings\": {\"Save\": \"" + std::string(1 << 20, 'x'),
+                            "{\"ints\": {\"" + std::string(1 << 20, 'k') + "\": \"5\"}}"}) {
+    ScratchFolder dir;
+    dir.Write("prefs.json", bytes);
+    LogRecorder log;
+    PrefStore store;
+    ASSERT_TRUE(store.Open(dir.Path()));
+    auto warnings = log.At(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_LT(warnings[0].size(), 1000u) << warnings[0].substr(0, 300);
+  }
+}
+
+// Files that are JSON objects but hold some values that do not fit: those keys read as absent,
+// every other key is kept, the file as it was is kept aside, and prefs.json is whole again.
+struct BadValueCase {
+  const char* name;
+  std::string bytes;
+  const char* reasonPart;
+  std::map<std::string, int> ints;
+  std::map<std::string, std::string> strings;
+};
+
+void PrintTo(const BadValueCase& c, std::ostream* os) { *os << c.name; }
+
+class PrefStoreBadValueTest : public ::testing::TestWithParam<BadValueCase> {};
+
+TEST_P(PrefStoreBadValueTest, KeepsEveryGoodKeyAndTheFileAside) {
+  const auto& c = GetParam();
+  ScratchFolder dir;
+  dir.Write("prefs.json", c.bytes);
+  LogRecorder log;
+  PrefStore store;
+  ASSERT_TRUE(store.Open(dir.Path()));
+
+  auto aside = CorruptFiles(dir);
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(dir.Read(aside[0]), c.bytes);
+  auto warnings = log.At(LogLevel::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(AnyContains(warnings, aside[0])) << warnings[0];
+  EXPECT_TRUE(AnyContains(warnings, c.reasonPart)) << warnings[0];
+  EXPECT_TRUE(log.At(LogLevel::Error).empty());
+
+  auto expectKept = [&](const PrefStore& s) {
+    for (auto& [k, v] : c.ints) EXPECT_EQ(s.GetInt(k, -999), v) << k;
+    for (auto& [k, v] : c.strings) EXPECT_EQ(s.GetString(k, "default"), v) << k;
+  };
+  expectKept(store);
+  EXPECT_FALSE(store.HasKey("Bad"));
+  EXPECT_EQ(store.GetInt("Bad", 77), 77) << "a bad value falls back to the default";
+
+  // prefs.json already holds exactly what was kept, so a kill now loses nothing.
+  Json doc = Json::parse(dir.Read("prefs.json"));
+  EXPECT_EQ(doc["ints"].size(), c.ints.size());
+  EXPECT_EQ(doc["strings"].size(), c.strings.size());
+  {
+    LogRecorder again;
+    PrefStore reopened;
+    ASSERT_TRUE(reopened.Open(dir.Path()));
+    expectKept(reopened);
+    for (auto& line : again.Lines()) ADD_FAILURE() << "logged on reopening: " << line.text;
+  }
+  EXPECT_TRUE(store.SetInt("Bad", 3));
+  EXPECT_EQ(dir.Read(aside[0]), c.bytes);
+}
+
+const std::map<std::string, int> kGoodInts = {{"Coins", 120}, {"Fence", 2}, {"House", 1}};
+const char* kGoodIntsText = R"("Coins": 120, "Fence": 2, "House": 1)";
+
+std::string WithInts(const std::string& bad) {
+  return std::string(R"({"ints": {)") + kGoodIntsText + ", " + bad +
+         R"(}, "strings": {"Save": "{}"}})";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PrefStoreBadValueTest,
+    ::testing::Values(
+        BadValueCase{"IntAsText", WithInts(R"("Bad": "5")"), "Bad", kGoodInts, {{"Save", "{}"}}},
+        BadValueCase{"IntFraction", WithInts(R"("Bad": 1.5)"), "Bad", kGoodInts, {{"Save", "{}"}}},
+        BadValueCase{
+            "IntOutOfRange", WithInts(R"("Bad": 4294967296)"), "Bad", kGoodInts, {{"Save", "{}"}}},
+        BadValueCase{
+            "IntBelowRange", WithInts(R"("Bad": -2147483649)"), "Bad", kGoodInts, {{"Save", "{}"}}},
+        BadValueCase{"IntPastUnsigned64",
+                     WithInts(R"("Bad": 18446744073709551616)"),
+                     "Bad",
+                     kGoodInts,
+                     {{"Save", "{}"}}},
+        BadValueCase{
+            "TooLargeForADouble", WithInts(R"("Bad": 1e400)"), "Bad", kGoodInts, {{"Save", "{}"}}},
+        BadValueCase{
+            "NegativeTooLarge", WithInts(R"("Bad": -1e400)"), "Bad", kGoodInts, {{"Save", "{}"}}},
+        BadValueCase{
+            "IntAsList", WithInts(R"("Bad": [1, [2]])"), "Bad", kGoodInts, {{"Save", "{}"}}},
+        BadValueCase{"StringAsNumber",
+                     R"({"ints": {"Coins": 9}, "strings": {"Bad": 3, "S": "x"}})",
+                     "Bad",
+                     {{"Coins", 9}},
+                     {{"S", "x"}}},
+        BadValueCase{"KeyWithTwoTypes",
+                     R"({"ints": {"K": 1, "A": 2}, "strings": {"K": "x"}})",
+                     "\"K\" is both",
+                     {{"A", 2}, {"K", 1}},
+                     {}},
+        BadValueCase{"IntsNotObject",
+                     R"({"ints": [1, 2], "strings": {"Save": "{}"}})",
+                     "not an object",
+                     {},
+                     {{"Save", "{}"}}},
+        BadValueCase{"UnknownMember",
+                     R"({"Coins": 5, "ints": {"Fence": 2}})",
+                     "unknown member",
+                     {{"Fence", 2}},
+                     {}},
+        BadValueCase{"ManyBadKeys",
+                     WithInts(R"("Bad": "a", "B2": "b", "B3": "c", "B4": "d",
+                                                "B5": "e", "B6": "f", "B7": "g")"),
+                     "and 2 more",
+                     kGoodInts,
+                     {{"Save", "{}"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrefStoreAsideTest, UnreadableFileIsMovedAside) {
-  ScratchDir dir;
+  ScratchFolder dir;
   std::filesystem::create_directories(dir / "prefs.json/inner");
-  LogCapture log;
+  LogRecorder log;
   PrefStore store;
   ASSERT_TRUE(store.Open(dir.Path()));
   auto aside = CorruptFiles(dir);
@@ -282,8 +409,8 @@ TEST(PrefStoreAsideTest, UnreadableFileIsMovedAside) {
 }
 
 TEST(PrefStoreAsideTest, EarlierCorruptFileIsNeverOverwritten) {
-  ScratchDir dir;
-  LogCapture log;
+  ScratchFolder dir;
+  LogRecorder log;
   dir.Write("prefs.json", "first");
   PrefStore a;
   a.Open(dir.Path());
@@ -300,9 +427,9 @@ TEST(PrefStoreAsideTest, EarlierCorruptFileIsNeverOverwritten) {
 
 TEST(PrefStoreAsideTest, ValidEdgeFilesAreNotCorrupt) {
   for (const char* text : {"{}", " {\"ints\": {}, \"strings\": {}}\n", "{\"ints\": {\"A\": -0}}"}) {
-    ScratchDir dir;
+    ScratchFolder dir;
     dir.Write("prefs.json", text);
-    LogCapture log;
+    LogRecorder log;
     PrefStore store;
     ASSERT_TRUE(store.Open(dir.Path()));
     EXPECT_TRUE(CorruptFiles(dir).empty()) << text;

@@ -20,11 +20,11 @@
 #include "platform/render/DrawList.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/SpriteAtlas.h"
-#include "platform/store/ScratchDir.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
+#include "support/EngineFixture.h"
 
 namespace platform {
 
@@ -39,7 +39,7 @@ FARM_REGISTER_COMPONENT(ClickCounter);
 
 namespace {
 
-using testing::ScratchDir;
+using testing::ScratchFolder;
 
 bool Near(const SDL_FRect& a, const SDL_FRect& b) {
   auto eq = [](float x, float y) { return std::abs(x - y) < 0.01f; };
@@ -51,19 +51,11 @@ std::string Show(const SDL_FRect& r) {
 }
 
 // A live scene with the pointer installed, on a 1920x1080 window.
-class UiTest : public ::testing::Test {
+class UiTest : public testing::EngineFixture {
  protected:
   void SetUp() override {
     ASSERT_TRUE(Settings::Instance().LoadFromTexts({{"input", R"({"dragThreshold": 10})"}}));
-    Camera::SetScreenSize(1920, 1080);
-    scene_ = std::make_unique<Scene>();
-    PointerInput::Reset();
-    PointerInput::Install(*scene_);
-  }
-  void TearDown() override {
-    PointerInput::Reset();
-    scene_.reset();
-    Settings::Instance().Clear();
+    PointerInput::Install(scene());
   }
 
   GameObject* Object(const std::string& name, GameObject* parent = nullptr) {
@@ -88,10 +80,6 @@ class UiTest : public ::testing::Test {
     Rect(g, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, size);
     return g->AddComponent<Image>();
   }
-  void Frame() {
-    Time::BeginFrame(1.0 / 60);
-    scene_->RunFrame();
-  }
   // Press, then release a frame later, at window pixels (top-left origin).
   void Tap(Vector2 press, Vector2 release) {
     PointerInput::Press(press, PointerSource::Mouse);
@@ -102,8 +90,6 @@ class UiTest : public ::testing::Test {
   GameObject* Hit(Vector2 windowTopLeft) {
     return PointerInput::HitTest(PointerInput::ToBottomLeft(windowTopLeft));
   }
-
-  std::unique_ptr<Scene> scene_;
 };
 
 TEST_F(UiTest, LayoutOnTheVisibleCanvas) {
@@ -421,7 +407,6 @@ class UiTextTest : public UiTest {
     if (!std::filesystem::exists(font)) GTEST_SKIP() << "no font";
     std::filesystem::create_directories(dir_ / "fonts");
     std::filesystem::copy_file(font, dir_ / "fonts/Quicksand-Bold.ttf");
-    previousRoot_ = AssetRoot();
     SetAssetRoot(dir_.Path());
     Fonts::Instance().Clear();
     Fonts::Instance().SetFontFile("fonts/Quicksand-Bold.ttf");
@@ -439,7 +424,6 @@ class UiTextTest : public UiTest {
     Fonts::Instance().Clear();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    if (!previousRoot_.empty()) SetAssetRoot(previousRoot_);
     UiTest::TearDown();
   }
   void Draw(UiText& text) {
@@ -455,8 +439,7 @@ class UiTextTest : public UiTest {
     return g->AddComponent<UiText>();
   }
 
-  ScratchDir dir_;
-  std::string previousRoot_;
+  ScratchFolder dir_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
 };

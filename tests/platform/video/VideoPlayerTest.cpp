@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "../store/ScratchDir.h"
 #include "ClipWriter.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -20,13 +19,14 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/render/RenderTexture.h"
+#include "support/EngineFixture.h"
 
 namespace platform {
 namespace {
 
 using testing::ClipRecipe;
 using testing::Rgb;
-using testing::ScratchDir;
+using testing::ScratchFolder;
 using testing::WriteClip;
 using namespace std::chrono_literals;
 
@@ -61,26 +61,22 @@ bool HasOpen(const std::string& path) {
   return false;
 }
 
-class VideoPlayerTest : public ::testing::Test {
+class VideoPlayerTest : public testing::EngineFixture {
  protected:
   void SetUp() override {
-    Time::Reset();
     surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 32, SDL_PIXELFORMAT_RGBA32);
     renderer = SDL_CreateSoftwareRenderer(surface);
     ASSERT_NE(renderer, nullptr) << SDL_GetError();
     ASSERT_TRUE(texture.Create(64, 48, RenderTexture::Format::Rgba, renderer));
-    scene = std::make_unique<Scene>();
-    scene->Go();
-    player = scene->CreateObject("Sticker")->AddComponent<VideoPlayer>();
+    GoLive();
+    player = Make("Sticker")->AddComponent<VideoPlayer>();
   }
   void TearDown() override {
-    scene.reset();
-    MainThread::RunQueued();
+    EngineFixture::TearDown();
     texture.Release();
     yuvTexture.Release();
     if (renderer) SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
-    Time::Reset();
   }
 
   std::string Clip(const std::string& name, const ClipRecipe& recipe) {
@@ -115,11 +111,10 @@ class VideoPlayerTest : public ::testing::Test {
     return {p[0], p[1], p[2]};
   }
 
-  ScratchDir dir;
+  ScratchFolder dir;
   SDL_Surface* surface = nullptr;
   SDL_Renderer* renderer = nullptr;
   RenderTexture texture, yuvTexture;
-  std::unique_ptr<Scene> scene;
   VideoPlayer* player = nullptr;
 };
 
@@ -201,18 +196,12 @@ TEST_F(VideoPlayerTest, SceneFramesDriveItAndDeactivationStopsIt) {
   player->SetTargetTexture(&texture);
   player->Play();
   PrepareAndWait();
-  for (int i = 0; i < 21; ++i) {  // 1.05 s of game time
-    Time::BeginFrame(0.05);
-    scene->RunFrame();
-  }
+  Frames(21, 0.05);  // 1.05 s of game time
   EXPECT_TRUE(Near(Centre(texture), kBlue)) << Show(Centre(texture));
 
   Time::SetPaused(true);  // a full-screen ad: game time stands still, and so does the clip
   double at = player->ClipTime();
-  for (int i = 0; i < 10; ++i) {
-    Time::BeginFrame(0.05);
-    scene->RunFrame();
-  }
+  Frames(10, 0.05);
   EXPECT_DOUBLE_EQ(player->ClipTime(), at);
   Time::SetPaused(false);
 

@@ -23,8 +23,6 @@
 #include "platform/physics/Physics2D.h"
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/store/DataFolder.h"
-#include "platform/store/PrefStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiRect.h"
 #include "shell/CameraManager.h"
@@ -36,7 +34,6 @@ namespace farm {
 namespace {
 
 using testing::ShellTest;
-using testing::TempFolder;
 
 // Canvas pixels (of the 1080-pixel design height): the smallest touch target.
 constexpr float kMinTarget = 150;
@@ -81,9 +78,6 @@ class ScreenShapesTest : public ShellTest, public ::testing::WithParamInterface<
     // No interstitials: they would stop the game clock until a grown-up closed them.
     ASSERT_TRUE(Settings::Instance().Override("ads.interstitialFill=0", &error)) << error;
     ASSERT_TRUE(SpriteAtlas::Instance().Load("sprites.json", error)) << error;
-    ASSERT_TRUE(PrefStore::Instance().Open(data_.Path()));
-    ASSERT_TRUE(DataFolder::Set(data_.Path()));
-    Physics2D::Reset();
     Camera::SetScreenSize(GetParam().width, GetParam().height);
     GoLive();
     Physics2D::Install(scene());
@@ -102,14 +96,6 @@ class ScreenShapesTest : public ShellTest, public ::testing::WithParamInterface<
     strip_ = static_cast<float>(GetParam().height) * PlayArea::StripFraction();
     ASSERT_GT(strip_, 0) << "screen.bannerStrip";
   }
-  void TearDown() override {
-    scene_.reset();
-    Physics2D::Reset();
-    SpriteAtlas::Instance().Clear();
-    PrefStore::Instance().DeleteAll();
-    Settings::Instance().Clear();
-  }
-
   template <typename T>
   T* Find(const std::string& path) {
     GameObject* g = scene().Find(path);
@@ -193,7 +179,6 @@ class ScreenShapesTest : public ShellTest, public ::testing::WithParamInterface<
         << GetParam().name << " " << screen << ": " << path << " is under the banner";
   }
 
-  TempFolder data_;
   float strip_ = 0;
   SceneHolder* holder = nullptr;
   FarmManager* farmManager = nullptr;
@@ -289,7 +274,6 @@ TEST_P(SceneChannelsTest, WiresEffectChannelsZeroToFour) {
   for (size_t i = 0; i < managers[0]->AudioSources.size(); ++i) {
     EXPECT_TRUE(managers[0]->AudioSources[i]) << "channel " << i;
   }
-  SpriteAtlas::Instance().Clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneChannelsTest,

@@ -7,13 +7,16 @@
 
 #include "framework/BaseSceneManager.h"
 #include "hub/FarmManager.h"
+#include "hub/ShopManager.h"
 #include "hub/ShopTutorial.h"
 #include "hub/X2CoinsScreen.h"
+#include "minigames/LevelEndProbes.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/store/PrefStore.h"
 #include "shell/Character.h"
 #include "shell/GameManager.h"
+#include "shell/Reset.h"
 #include "shell/SceneHolder.h"
 #include "shell/ShellFixture.h"
 #include "toolkit/AnimationCurveBehaviour.h"
@@ -21,21 +24,48 @@
 namespace farm {
 namespace {
 
-using testing::LogLines;
+using testing::ScratchFolder;
 using testing::ShellTest;
-using testing::TempFolder;
 
 // A hub character (walks at 20 units a second).
 std::string HeroJson(const std::string& name) {
   return R"({"name": ")" + name + R"(", "active": false, "components": [
     {"type": "Character", "MoveScript": "./#Move", "Cloud": "./Cloud",
      "StartPosition": [-9, 0, 0], "NextLevelPosition": [-6, 0, 0],
-     "StartLevelPosition": [-2, 0, 0], "EndPosition": [6, 0, 0], "BasketPosition": "./Spot"},
-    {"type": "Move", "Speed": 20, "OnMoveDone": [{"target": "./#Character", "method": "OnMoveDone"}]}],
-   "children": [{"name": "Cloud"}, {"name": "Spot"}]})";
+     "StartLevelPosition": [-2, 0, 0], "EndPosition": [6, 0, 0], "BasketPosition": "./Spot",
+     "CharacterAnimator": "./#Animator", "CoinParticles": "./Coins#ParticleBurst"},
+    {"type": "Move", "Speed": 20, "OnMoveDone": [{"target": "./#Character", "method": "OnMoveDone"}]},
+    {"type": "Animator"}],
+   "children": [{"name": "Cloud"}, {"name": "Spot"},
+                {"name": "Coins", "active": false, "components": [{"type": "ParticleBurst"}]}]})";
 }
 
-// The road with `games` mini-games (A, B, C ...), the hub's coin parts and a fade.
+// A button group that slides without holding the input block.
+std::string ButtonJson(const std::string& name) {
+  return R"({"name": ")" + name +
+         R"(", "components": [{"type": "AnimationCurveBehaviour", "IsBlockInput": false}]})";
+}
+
+// The five decoration slots of the farm, each on a renderer of its own.
+std::string SlotsJson() {
+  std::string slots;
+  for (const char* type : {"Background", "Fence", "Road", "Hay", "House"}) {
+    slots += std::string(slots.empty() ? "" : ", ") + R"({"Type": ")" + type +
+             R"(", "SpriteRenderer": "MainScene/Farm/)" + type + R"(#SpriteRenderer"})";
+  }
+  return "[" + slots + "]";
+}
+std::string SlotRenderersJson() {
+  std::string out;
+  for (const char* type : {"Background", "Fence", "Road", "Hay", "House"}) {
+    out += std::string(out.empty() ? "" : ", ") + R"({"name": ")" + type +
+           R"(", "components": [{"type": "SpriteRenderer"}]})";
+  }
+  return out;
+}
+
+// The road with `games` mini-games (A, B, C ...), the hub with its coin parts, a shop that stays
+// closed, the offer, the buttons, the hub basket and a fade.
 std::string Road(int games) {
   std::string roots, heroes, entries;
   for (int i = 0; i < games; ++i) {
@@ -46,6 +76,11 @@ std::string Road(int games) {
                R"(", "scene": ")" + n + R"(", "character": "MainScene/Heroes/)" + n +
                R"(Hero#Character"})";
   }
+  std::string buttons;
+  for (const char* b : {"Play", "ReturnToStart", "ShopButton", "RewardShop", "Right", "Left",
+                        "SceneCoins", "Switch"}) {
+    buttons += ButtonJson(b) + ", ";
+  }
   return R"({"objects": [
     {"name": "Main Camera", "transform": {"position": [0, 0, -10]}, "components": [
       {"type": "Camera"},
@@ -55,19 +90,48 @@ std::string Road(int games) {
     {"name": "MainScene", "active": false, "children": [
       {"name": "Heroes", "children": [)" +
          heroes + R"(]},
-      {"name": "FarmManager", "components": [{"type": "FarmManager"}]},
+      {"name": "Farm", "children": [)" +
+         SlotRenderersJson() + R"(]},
+      {"name": "FarmManager", "components": [{"type": "FarmManager",
+        "ParticleTemplate": "MainScene/Sparkle#Transform", "SceneHolder": "SceneHolder#SceneHolder",
+        "ShopManager": "MainScene/Shop#ShopManager", "RewardShopManager": "MainScene/Shop#ShopManager",
+        "ShopButtonSpriteRenderer": "MainScene/Farm/Fence#SpriteRenderer",
+        "shopNotifications": "MainScene/Notifications#ShopNotifications",
+        "FarmItems": )" +
+         SlotsJson() + R"(}]},
+      {"name": "Sparkle", "active": false},
+      {"name": "Notifications", "components": [{"type": "ShopNotifications",
+        "farmManager": "MainScene/FarmManager#FarmManager",
+        "mainSceneShopNotificationIcon": "MainScene/Notifications/Icon"}],
+       "children": [{"name": "Icon", "active": false}]},
       {"name": "ShopTutorial", "components": [{"type": "ShopTutorial"}]},
       {"name": "Shop", "components": [{"type": "ShopManager",
-        "farmManager": "MainScene/FarmManager#FarmManager", "Parent": "MainScene/Shop/Panel"}],
-       "children": [{"name": "Panel"}]},
+        "farmManager": "MainScene/FarmManager#FarmManager", "Parent": "MainScene/Shop/Panel",
+        "SceneHolder": "SceneHolder#SceneHolder", "Shop": "MainScene/Shop/Panel#AnimationCurveBehaviour",
+        "Background": "MainScene/Shop/Panel#Disolve", "Container": "MainScene/Shop/Panel",
+        "shopNotifications": "MainScene/Notifications#ShopNotifications"}],
+       "children": [{"name": "Panel", "components": [
+         {"type": "AnimationCurveBehaviour", "IsBlockInput": false}, {"type": "Disolve"}]}]},
       {"name": "X2CoinsScreen", "components": [{"type": "X2CoinsScreen",
-        "sceneHolder": "SceneHolder#SceneHolder"}]},
+        "sceneHolder": "SceneHolder#SceneHolder",
+        "X2CoinsScreenBackground": "MainScene/X2CoinsScreen/Dim#Disolve",
+        "X2CoinScreen": "MainScene/X2CoinsScreen/Panel#AnimationCurveBehaviour",
+        "coinX2": "MainScene/X2CoinsScreen/Panel#TextRenderer"}],
+       "children": [
+         {"name": "Dim", "active": false, "components": [{"type": "Disolve"}]},
+         {"name": "Panel", "components": [
+           {"type": "AnimationCurveBehaviour", "IsBlockInput": false}, {"type": "TextRenderer"}]}]},
       {"name": "StartSceneButton"},
+      {"name": "Buttons", "children": [)" +
+         buttons + R"({"name": "PlayPicture", "components": [{"type": "Animator"}]}]},
+      {"name": "MenuBasket", "active": false, "components": [
+        {"type": "MenuBasket", "MoveScript": "./#Move"}, {"type": "Move", "Speed": 20}]},
       {"name": "Coins", "children": [{"name": "Target", "transform": {"position": [11, 0.8, 0]}}]},
       {"name": "Coin", "active": false, "components": [{"type": "AnimationCurveBehaviour"}]}
     ]},
     {"name": "ReturnButton", "active": false},
-    {"name": "Fade", "components": [{"type": "Fade", "FadeSpeed": 0.8}]},
+    {"name": "Fade", "components": [{"type": "Fade", "FadeSpeed": 0.8, "RaycastBlock": "Fade/Blocker"}],
+     "children": [{"name": "Blocker", "active": false}]},
     {"name": "SceneHolder", "components": [{"type": "SceneHolder",
       "Scenes": [)" +
          entries + R"(],
@@ -79,7 +143,18 @@ std::string Road(int games) {
       "ReturnButton": "ReturnButton", "MainScene": "MainScene",
       "StartSceneButton": "MainScene/StartSceneButton",
       "CoinsMovePosition": "MainScene/Coins/Target",
-      "Coin": "MainScene/Coin#AnimationCurveBehaviour"}]}
+      "Coin": "MainScene/Coin#AnimationCurveBehaviour",
+      "PlayButton": "MainScene/Buttons/Play#AnimationCurveBehaviour",
+      "PlayButtonAnimator": "MainScene/Buttons/PlayPicture#Animator",
+      "ReturnToStartButton": "MainScene/Buttons/ReturnToStart#AnimationCurveBehaviour",
+      "ShopButton": "MainScene/Buttons/ShopButton#AnimationCurveBehaviour",
+      "RewardShopButton": "MainScene/Buttons/RewardShop#AnimationCurveBehaviour",
+      "RightButtons": "MainScene/Buttons/Right#AnimationCurveBehaviour",
+      "LeftButtons": "MainScene/Buttons/Left#AnimationCurveBehaviour",
+      "SceneCoins": "MainScene/Buttons/SceneCoins#AnimationCurveBehaviour",
+      "SwitchCharacterButton": "MainScene/Buttons/Switch#AnimationCurveBehaviour",
+      "switchCharacterButton": "MainScene/Buttons/Switch",
+      "Basket": "MainScene/MenuBasket#MenuBasket"}]}
   ]})";
 }
 
@@ -99,7 +174,6 @@ class SceneHolderTest : public ShellTest {
     sounds = MakeSoundManager({});
     Make("GameManager")->AddComponent<GameManager>()->SoundManagerRef = sounds;
   }
-  ~SceneHolderTest() override { PrefStore::Instance().DeleteAll(); }
 
   void Load(int games) {
     std::vector<LoadError> errors;
@@ -144,7 +218,7 @@ class SceneHolderTest : public ShellTest {
   }
   std::set<uint64_t> seenCoins;
 
-  TempFolder data_;
+  ScratchFolder data_;
   SoundManager* sounds = nullptr;
   SceneHolder* holder = nullptr;
   FarmManager* farmManager = nullptr;
@@ -174,6 +248,10 @@ TEST_F(SceneHolderTest, TheSameMiniGameNeverComesTwiceInARow) {
 
 TEST_F(SceneHolderTest, TheFirstChoiceIsUniform) {
   std::map<std::string, int> counts;
+  // What the holder wakes with: the balance's farm and a closed shop.
+  auto* farm = Make("Farm")->AddComponent<FarmManager>();
+  auto* shop = Make("Shop")->AddComponent<ShopManager>();
+  shop->Parent = &Make("ShopParent", nullptr, false)->GetTransform();
   for (uint64_t seed = 0; seed < 300; ++seed) {
     Random::Seed(seed);
     SceneHolder probe;
@@ -187,6 +265,8 @@ TEST_F(SceneHolderTest, TheFirstChoiceIsUniform) {
     GameObject* h = Make("Holder", nullptr, false);
     auto* sh = h->AddComponent<SceneHolder>();
     sh->Scenes = {a, b, c};
+    sh->FarmManager = farm;
+    sh->ShopManager = shop;
     h->SetActive(true);
     counts[sh->CurrentScene().Scene()->Name]++;
     for (GameObject* g : {ga, gb, gc, h}) Destroy(g);
@@ -287,7 +367,7 @@ TEST_F(SceneHolderTest, BackFromAMiniGameEarnsNothingAndTheNextWalksInOnce) {
   const std::string first = Chosen();
   OpenChosen();
   Character* leaving = holder->CurrentScene().Character();
-  LogLines log;
+  testing::LogRecorder log;
   holder->OnReturnClick();
   RunFor(1.25);
   EXPECT_NE(Chosen(), first);
@@ -329,9 +409,14 @@ TEST_F(SceneHolderTest, SwitchingWaitsWhileASceneChangeIsUnderWay) {
 // level ends as it should, through the fade and with its coins.
 TEST_F(SceneHolderTest, TheBackButtonWaitsForTheLevelEndWhichPays) {
   Load(1);
-  auto* game = scene().Find("A")->AddComponent<OneStepGame>();
+  // The level end's parts: a basket to send away, rays and a sticker that is never ready.
+  GameObject* root = scene().Find("A");
+  auto* game = root->AddComponent<OneStepGame>();
   game->Stages = {SceneStage{}};
   game->SceneHolder.Set(holder);
+  game->Basket = Make("Basket", root)->AddComponent<Reset>();
+  game->Rays = Make("Rays", root, false);
+  game->crosspSticker.Set(Make("Sticker", root)->AddComponent<StickerProbe>());
   tutorial->SetIsCompleted(true);
   ToHub();
   OpenChosen();
@@ -339,7 +424,7 @@ TEST_F(SceneHolderTest, TheBackButtonWaitsForTheLevelEndWhichPays) {
   ASSERT_EQ(game->CurrentStageIndex(), 0);
   game->UpdateProgress();
   ASSERT_TRUE(game->IsLevelEnd());
-  LogLines log;
+  testing::LogRecorder log;
   // Taps at once, a second in and just before the level end blocks input: none is taken.
   holder->OnReturnClick();
   RunFor(1.0);

@@ -17,7 +17,7 @@ namespace {
 
 using testing::Counter;
 using testing::EffectsTest;
-using testing::LogLines;
+using testing::LogRecorder;
 
 ClipRef MakeClip(const std::string& name, float length) {
   auto clip = std::make_shared<AnimationClip>();
@@ -70,13 +70,13 @@ TEST_P(AnimationListTest, AMissingOrShortClipListIsLoggedAndPlaysNothing) {
   std::vector<ClipRef> clips;
   for (int i = 0; i < GetParam().clips; ++i) clips.push_back(MakeClip("c" + std::to_string(i), 1));
   AnimationBehaviour* a = MakeAnimated(clips);
-  LogLines log;
+  LogRecorder log;
   if (GetParam().last) {
     a->PlayLast();
   } else {
     a->Play(GetParam().index);
   }
-  EXPECT_TRUE(log.Has("Please set Animations in Hand"));
+  EXPECT_TRUE(log.HasLine("Please set Animations in Hand"));
   EXPECT_FALSE(a->_animation->IsPlaying());
 }
 
@@ -137,6 +137,7 @@ class ProgressTriggerTest : public EffectsTest {
     root->SetActive(false);
     manager = Make("Manager", root)->AddComponent<TwoStages>();
     manager->Stages = {{5, 0}, {5, 0}};
+    manager->Rays = Make("Rays", root);
     auto* t = Make("Trigger", root)->AddComponent<OnProgressUpdate>();
     t->SceneManager = manager;
     t->Stage = stage;

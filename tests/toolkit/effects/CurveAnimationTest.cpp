@@ -10,8 +10,8 @@
 namespace farm {
 namespace {
 
-using testing::AssetFolder;
 using testing::EffectsTest;
+using testing::ScratchFolder;
 
 // Straight from 0 to 1.5 at half time, then back to 1: a curve that overshoots its end.
 AnimationCurve Overshoot() {
@@ -233,7 +233,8 @@ TEST_F(CurvesHolderTest, GetCurveTakesTheFirstItemOfTheTypeAndNoneWithout) {
 }
 
 TEST_F(CurvesHolderTest, ACurvesFileFillsTheTypesTheListLacks) {
-  AssetFolder assets;
+  ScratchFolder assets;
+  SetAssetRoot(assets.Path());
   assets.Write("anim/curves.json", R"({"Move": [[0, 0], [1, 2]], "FishRod": [[0, 0], [1, 3]],
                                        "Wobble": 5})");
   Load(R"({"name": "Curves", "components": [{"type": "CurvesHolder",
@@ -248,7 +249,8 @@ TEST_F(CurvesHolderTest, ACurvesFileFillsTheTypesTheListLacks) {
 }
 
 TEST_F(CurvesHolderTest, AMissingCurvesFileFailsTheLoadAtTheField) {
-  AssetFolder assets;
+  ScratchFolder assets;
+  SetAssetRoot(assets.Path());
   std::vector<LoadError> errors;
   EXPECT_FALSE(SceneLoader::LoadText(scene(), R"({"name": "Curves", "components": [
       {"type": "CurvesHolder", "CurvesFile": "anim/none.json"}]})",

@@ -33,7 +33,7 @@ class ScaleTest : public EffectsTest {
 TEST_F(ScaleTest, GrowingStopsJustPastMaxSizeAfterAboutAQuarterSecond) {
   Scale* s = MakeScaled(0.5f, 0, 1, 2);
   s->ScaleUp();
-  int frames = 1 + FramesUntil([&] { return s->RoutineCount() == 0; }, 200);
+  int frames = 1 + RunUntil([&] { return s->RoutineCount() == 0; }, 200);
   const float step = 2.0f / 60;
   EXPECT_GT(Size(s), 1.0f);
   EXPECT_LE(Size(s), 1.0f + step + 1e-4f);
@@ -193,7 +193,7 @@ TEST_F(DisolveTest, TheLastStepMayPassTheEndUnclamped) {
 TEST_F(DisolveTest, DefaultSpeedFadesOutInATenthOfASecondAndResetMakesItOpaque) {
   Disolve* d = MakeFade(10, false);
   d->StartDisolve();
-  int frames = FramesUntil([&] { return d->RoutineCount() == 0; }, 60);
+  int frames = RunUntil([&] { return d->RoutineCount() == 0; }, 60);
   EXPECT_GE(frames, 5);
   EXPECT_LE(frames, 7);
   EXPECT_LE(Alpha(d), 0);

@@ -8,7 +8,7 @@ namespace farm {
 namespace {
 
 using testing::Counter;
-using testing::LogLines;
+using testing::LogRecorder;
 using testing::ToolkitTest;
 
 class DragDropTest : public ToolkitTest {
@@ -204,7 +204,7 @@ TEST_F(DragDropTest, LiftingOverNothingGlidesBackWithInputBlockedUntilArrival) {
   EXPECT_TRUE(item->box->Enabled());
   EXPECT_EQ(item->ended.calls, 1);
   // 2 units at 10 units a second: about 12 frames, the block held throughout.
-  int frames = FramesUntil([&] { return !GeneralSettings::IsBlockInput; });
+  int frames = RunUntil([&] { return !GeneralSettings::IsBlockInput; });
   EXPECT_GE(frames, 11);
   EXPECT_LE(frames, 15);
   EXPECT_EQ(item->drag->GetTransform().Position(), (Vector3{-1, 0, -2}));
@@ -244,7 +244,7 @@ TEST_F(DragDropTest, UnderTheInputBlockAReleaseLeavesTheDragUnfinished) {
   auto item = MakeItem("Carrot", {-1, 0, 0});
   item->drag->IsReturnOnFail = true;
   Dropzone* zone = MakeZone("Basket", {1, 0, 0});
-  LogLines log;
+  LogRecorder log;
   Begin(*item, {-1, 0, 0});
   GeneralSettings::IsBlockInput = true;
   // A started drag still follows the finger.
@@ -252,7 +252,7 @@ TEST_F(DragDropTest, UnderTheInputBlockAReleaseLeavesTheDragUnfinished) {
   EXPECT_NEAR(item->drag->GetTransform().Position().x, 1, 1e-4f);
   Release(*item, zone);
 
-  EXPECT_FALSE(log.Has("Carrotwas dropped on Basket"));
+  EXPECT_FALSE(log.HasLine("Carrotwas dropped on Basket"));
   EXPECT_EQ(zone->CurrentDropCount(), 0);
   EXPECT_EQ(item->refused.calls, 0);
   EXPECT_EQ(item->ended.calls, 0);
@@ -444,23 +444,23 @@ TEST_F(DragDropTest, ReturnCalledDirectlyDoesNotBlockButReleasesOnArrival) {
   item->drag->Return();
   EXPECT_FALSE(GeneralSettings::IsBlockInput);
   GeneralSettings::IsBlockInput = true;  // someone else's block
-  int frames = FramesUntil([&] { return !GeneralSettings::IsBlockInput; });
+  int frames = RunUntil([&] { return !GeneralSettings::IsBlockInput; });
   EXPECT_GT(frames, 0);
   EXPECT_EQ(item->drag->GetTransform().Position(), (Vector3{0, 0, 0}));
 }
 
 TEST_F(DragDropTest, ADropLogsTheItemAndZoneNamesRunTogether) {
-  LogLines log;
+  LogRecorder log;
   auto item = MakeItem("Apple", {0, 0, 0});
   Dropzone* zone = MakeZone("Basket", {1, 0, 0});
   DragAndDrop(*item, {1, 0, 0}, zone);
-  EXPECT_TRUE(log.Has("Applewas dropped on Basket"));
+  EXPECT_TRUE(log.HasLine("Applewas dropped on Basket"));
 
   // An object without a drag component only logs.
   GameObject* stone = Make("Stone");
   PointerEventData d = PointerAt({0, 300}, stone);
   zone->OnDrop(d);
-  EXPECT_TRUE(log.Has("Stonewas dropped on Basket"));
+  EXPECT_TRUE(log.HasLine("Stonewas dropped on Basket"));
   EXPECT_EQ(zone->CurrentDropCount(), 1);
 }
 

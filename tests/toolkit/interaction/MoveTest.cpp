@@ -7,7 +7,7 @@ namespace farm {
 namespace {
 
 using testing::Counter;
-using testing::LogLines;
+using testing::LogRecorder;
 using testing::ToolkitTest;
 
 class MoveTest : public ToolkitTest {
@@ -28,7 +28,7 @@ class MoveTest : public ToolkitTest {
 TEST_F(MoveTest, AMoveReachesExactlyItsTargetAndCallsOnMoveDoneOnce) {
   Move* m = MakeMover({0, 0, -1}, {3, 0, -1});
   m->StartMove();
-  int frames = FramesUntil([&] { return done.calls > 0; });
+  int frames = RunUntil([&] { return done.calls > 0; });
   // 3 units at 1 unit a second at 60 frames a second, plus the frame of the delay and the step
   // that sees the arrival.
   EXPECT_GE(frames, 180);
@@ -72,7 +72,7 @@ TEST_F(MoveTest, InputStaysFreeDuringTheDelay) {
   Move* m = MakeMover({0, 0, 0}, {1, 0, 0});
   m->Delay = 0.5f;
   m->StartMove();
-  int freeFrames = FramesUntil([] { return GeneralSettings::IsBlockInput; });
+  int freeFrames = RunUntil([] { return GeneralSettings::IsBlockInput; });
   EXPECT_GE(freeFrames, 29);
   EXPECT_LE(freeFrames, 31);
   EXPECT_GT(At(m).x, 0);
@@ -91,7 +91,7 @@ TEST_F(MoveTest, ANonBlockingMoveLeavesTheBlockAlone) {
   Move* m = MakeMover({0, 0, 0}, {0.1f, 0, 0}, 1, false);
   GeneralSettings::IsBlockInput = true;
   m->StartMove();
-  FramesUntil([&] { return done.calls > 0; });
+  RunUntil([&] { return done.calls > 0; });
   EXPECT_TRUE(GeneralSettings::IsBlockInput);
 }
 
@@ -101,7 +101,7 @@ TEST_F(MoveTest, TheScreenFactorScalesTheTargetXWhenTheMoveStarts) {
   m->Delay = 0.1f;
   m->StartMove();
   GeneralSettings::ScreenDifference = 1.2f;  // read after the delay, not at the request
-  FramesUntil([&] { return done.calls > 0; });
+  RunUntil([&] { return done.calls > 0; });
   EXPECT_NEAR(At(m).x, 6, 1e-5f);
   EXPECT_EQ(At(m).y, 1);
   EXPECT_EQ(At(m).z, -2);
@@ -115,7 +115,7 @@ TEST_F(MoveTest, StartMoveToHaltsTheRunningMoveAndGoesOnFromThere) {
   ASSERT_GT(halted.x, 0.5f);
   m->StartMove(Vector3{halted.x, 2, 0});
   EXPECT_EQ(At(m), halted);
-  FramesUntil([&] { return done.calls > 0; });
+  RunUntil([&] { return done.calls > 0; });
   EXPECT_EQ(done.calls, 1);
   EXPECT_NEAR(At(m).x, halted.x, 1e-5f);
   EXPECT_EQ(At(m).y, 2);
@@ -126,17 +126,17 @@ TEST_F(MoveTest, StartMoveLetsARunningMoveGoOn) {
   m->StartMove();
   Frames(5);
   m->StartMove();
-  FramesUntil([&] { return m->RoutineCount() == 0; });
+  RunUntil([&] { return m->RoutineCount() == 0; });
   EXPECT_EQ(done.calls, 2);
   EXPECT_EQ(At(m), (Vector3{0.5f, 0, 0}));
 }
 
 TEST_F(MoveTest, StartMoveToOnAnInactiveObjectOnlyLogs) {
-  LogLines log;
+  LogRecorder log;
   Move* m = MakeMover({0, 0, 0}, {1, 0, 0});
   m->Owner().SetActive(false);
   m->StartMove(Vector3{4, 0, 0});
-  EXPECT_TRUE(log.Has("Cannot move, object not active"));
+  EXPECT_TRUE(log.HasLine("Cannot move, object not active"));
   m->Owner().SetActive(true);
   Frames(10);
   EXPECT_EQ(At(m), (Vector3{0, 0, 0}));
@@ -171,13 +171,13 @@ TEST_F(MoveTest, AMarkerIsReadWhenTheMoveIsRequested) {
   m->SetTransformPosition(&marker->GetTransform());
   m->StartMove();
   marker->GetTransform().SetPosition({-1, 0, 0});
-  FramesUntil([&] { return done.calls > 0; });
+  RunUntil([&] { return done.calls > 0; });
   EXPECT_EQ(At(m), (Vector3{1, 1, 0}));
 
   m->SetPosition({0, 0, 0});
   EXPECT_FALSE(m->IsMoveByTransform);
   m->StartMove();
-  FramesUntil([&] { return done.calls > 1; });
+  RunUntil([&] { return done.calls > 1; });
   EXPECT_EQ(At(m), (Vector3{0, 0, 0}));
 }
 
@@ -223,7 +223,7 @@ TEST_F(MoveTest, TheDoneActionMayDeactivateTheObjectAndTheStepStillPlacesIt) {
   Move* m = MakeMover({0, 0, 0}, {0.2f, 0, 0}, 2);
   m->OnMoveDone.AddListener([m] { m->Owner().SetActive(false); });
   m->StartMove();
-  FramesUntil([&] { return done.calls > 0; });
+  RunUntil([&] { return done.calls > 0; });
   EXPECT_FALSE(m->Owner().ActiveSelf());
   EXPECT_EQ(At(m), (Vector3{0.2f, 0, 0}));
   EXPECT_FALSE(GeneralSettings::IsBlockInput);
@@ -240,7 +240,7 @@ TEST_F(MoveTest, SceneFilesSetTheMoversFields) {
   auto* m = sheep->GetComponent<Move>();
   ASSERT_TRUE(m);
   m->StartMove();
-  FramesUntil([&] { return !sheep->ActiveSelf(); }, 100);
+  RunUntil([&] { return !sheep->ActiveSelf(); }, 100);
   EXPECT_FALSE(sheep->ActiveSelf());
   EXPECT_EQ(sheep->GetTransform().Position(), (Vector3{2, 0, 0}));
 }

@@ -13,7 +13,7 @@ namespace farm {
 namespace {
 
 using testing::Counter;
-using testing::LogLines;
+using testing::LogRecorder;
 using testing::ToolkitTest;
 
 // Empty until IsDig; the dig plays for half a second and ends in the loaded state tagged "Dirt";
@@ -63,7 +63,8 @@ const char* kScene = R"({"objects": [
       "Dropzones": [{"Dropzone": "Heap", "Position": [-1.2, -0.4, 0]}],
       "EarthHint": ["Hint1", "Hint2"],
       "MoveScript": "Shovel#Move", "Animator": "Shovel#Animator",
-      "Collider2D": "Shovel#BoxCollider2D", "DragBehaviour": "Shovel#DragBehaviour"}
+      "Collider2D": "Shovel#BoxCollider2D", "DragBehaviour": "Shovel#DragBehaviour",
+      "EndMoveScript": "Shovel#Move:1"}
    ]}
 ]})";
 
@@ -80,8 +81,7 @@ class ShovelTest : public ToolkitTest {
     std::vector<Move*> moves = s->GetComponents<Move>();
     homeMove = moves.at(0);
     endMove = moves.at(1);
-    // A scene file cannot tell two movers of one object apart.
-    shovel->EndMoveScript = endMove;
+    EXPECT_EQ(shovel->EndMoveScript.Get(), endMove) << "the second mover, by its index";
     std::vector<LoadError> errors;
     auto controller = ParseController(kShovelController, "shovel.json", errors);
     EXPECT_TRUE(controller) << SceneLoader::FormatErrors(errors);
@@ -108,7 +108,7 @@ class ShovelTest : public ToolkitTest {
   void DigOnce() {
     Pointer(&DragBehaviour::OnBeginDrag, ShovelAt());
     DragShovelTo({1, 0, 0});
-    ASSERT_GT(FramesUntil([&] { return digDone.calls > 0; }, 200), 0);
+    ASSERT_GT(RunUntil([&] { return digDone.calls > 0; }, 200), 0);
   }
 
   Shovel* shovel = nullptr;
@@ -138,7 +138,7 @@ TEST_F(ShovelTest, DigThrowAndComeBack) {
   // The shovel stays at the hole while the finger moves on.
   DragShovelTo({2, 1, 0});
   EXPECT_EQ(ShovelAt(), (Vector3{1, 0, 0}));
-  int frames = FramesUntil([&] { return digDone.calls > 0; }, 200);
+  int frames = RunUntil([&] { return digDone.calls > 0; }, 200);
   // Half a second of digging, then at most one poll of 0.2 s.
   EXPECT_GE(frames, 25);
   EXPECT_LE(frames, 50);
@@ -152,7 +152,7 @@ TEST_F(ShovelTest, DigThrowAndComeBack) {
   EXPECT_TRUE(HintsShown());
 
   // Loaded onto the heap: the throw glides and shrinks onto the throwing place, input blocked.
-  LogLines log;
+  LogRecorder log;
   DragShovelTo({-1, -0.6f, 0});
   Frame();
   EXPECT_TRUE(shovel->IsThrowStarted());
@@ -160,12 +160,12 @@ TEST_F(ShovelTest, DigThrowAndComeBack) {
   EXPECT_FALSE(animator->Enabled());
   EXPECT_TRUE(GeneralSettings::IsBlockInput);
   EXPECT_TRUE(HintsHidden());  // disabling the drag ended it
-  EXPECT_TRUE(log.Has("-1.2,-0.4,0"));
-  int blocked = FramesUntil([] { return !GeneralSettings::IsBlockInput; }, 200);
+  EXPECT_TRUE(log.HasLine("-1.2,-0.4,0"));
+  int blocked = RunUntil([] { return !GeneralSettings::IsBlockInput; }, 200);
   EXPECT_GE(blocked, 29);
   EXPECT_LE(blocked, 33);
-  EXPECT_TRUE(log.Has("Move scale done"));
-  EXPECT_TRUE(log.Has("Move done"));
+  EXPECT_TRUE(log.HasLine("Move scale done"));
+  EXPECT_TRUE(log.HasLine("Move done"));
   EXPECT_NEAR(ShovelAt().x, -1.2f, 1e-4f);
   EXPECT_NEAR(ShovelAt().y, -0.4f, 1e-4f);
   EXPECT_NEAR(shovel->GetTransform().LocalScale().x, Shovel::ThrowScale.x, 1e-4f);
@@ -187,7 +187,7 @@ TEST_F(ShovelTest, DigThrowAndComeBack) {
   EXPECT_FALSE(shovel->IsDirt());
   EXPECT_EQ(drag->Type, DropzoneType::Ignore);
   EXPECT_TRUE(box->Enabled());
-  ASSERT_GT(FramesUntil([&] { return home.calls > 0; }, 200), 0);
+  ASSERT_GT(RunUntil([&] { return home.calls > 0; }, 200), 0);
   EXPECT_EQ(ShovelAt(), (Vector3{3, -1, 0}));
   EXPECT_FALSE(GeneralSettings::IsBlockInput);
   EXPECT_TRUE(animator->IsTag("Empty"));
@@ -195,7 +195,7 @@ TEST_F(ShovelTest, DigThrowAndComeBack) {
   // And digs again, the whole dig over.
   Pointer(&DragBehaviour::OnBeginDrag, ShovelAt());
   DragShovelTo({1, 0, 0});
-  frames = FramesUntil([&] { return digDone.calls > 1; }, 200);
+  frames = RunUntil([&] { return digDone.calls > 1; }, 200);
   EXPECT_GE(frames, 25);
   EXPECT_EQ(dugHoles.size(), 2u);
 }
@@ -244,7 +244,7 @@ TEST_F(ShovelTest, LeavingAHoleWithoutDiggingReArmsTheGlideBack) {
     EXPECT_TRUE(drag->IsReturnOnFail);
     EXPECT_FALSE(box->IsTrigger);
     EXPECT_FALSE(drag->BlockDrag);
-    FramesUntil([&] { return drag->RoutineCount() == 0; }, 100);
+    RunUntil([&] { return drag->RoutineCount() == 0; }, 100);
     if (c.glidesBack) {
       EXPECT_EQ(ShovelAt(), (Vector3{3, -1, 0}));
     } else {
@@ -255,14 +255,14 @@ TEST_F(ShovelTest, LeavingAHoleWithoutDiggingReArmsTheGlideBack) {
 
 TEST_F(ShovelTest, ALoadedShovelOnAnUnlistedHeapThrowsToTheOrigin) {
   DigOnce();
-  LogLines log;
+  LogRecorder log;
   Counter other;
   Dropzone* otherHeap = scene().Find("OtherHeap")->GetComponent<Dropzone>();
   other.Hook(otherHeap->OnDropEvent);
   DragShovelTo({-1, 1.5f, 0});
   Frame();
-  EXPECT_TRUE(log.Has("0,0,0"));
-  FramesUntil([] { return !GeneralSettings::IsBlockInput; }, 200);
+  EXPECT_TRUE(log.HasLine("0,0,0"));
+  RunUntil([] { return !GeneralSettings::IsBlockInput; }, 200);
   EXPECT_NEAR(ShovelAt().x, 0, 1e-4f);
   EXPECT_NEAR(ShovelAt().y, 0, 1e-4f);
   EXPECT_EQ(other.calls, 1);
@@ -286,10 +286,10 @@ TEST_F(ShovelTest, AThrowIntoAHeapWithoutADropzoneStillHidesTheShovel) {
   AddBox(bare, {0.6f, 0.6f});
   shovel->Dropzones.push_back({bare, {-3, 0.2f, 0}});
   DigOnce();
-  LogLines log;
+  LogRecorder log;
   DragShovelTo({-3, 0, 0});
-  FramesUntil([] { return !GeneralSettings::IsBlockInput; }, 200);
-  EXPECT_TRUE(log.Has("Shovel: the earth object has no Dropzone"));
+  RunUntil([] { return !GeneralSettings::IsBlockInput; }, 200);
+  EXPECT_TRUE(log.HasLine("Shovel: the earth object has no Dropzone"));
   EXPECT_FALSE(shovel->Owner().ActiveSelf());
   EXPECT_FALSE(shovel->IsThrowStarted());
   EXPECT_TRUE(drag->Enabled());
@@ -298,7 +298,7 @@ TEST_F(ShovelTest, AThrowIntoAHeapWithoutADropzoneStillHidesTheShovel) {
 TEST_F(ShovelTest, EndSendsTheShovelAwayForGood) {
   DigOnce();
   DragShovelTo({-1, -0.6f, 0});
-  FramesUntil([] { return !GeneralSettings::IsBlockInput; }, 200);
+  RunUntil([] { return !GeneralSettings::IsBlockInput; }, 200);
   ASSERT_FALSE(shovel->Owner().ActiveSelf());
 
   Counter left;
@@ -310,7 +310,7 @@ TEST_F(ShovelTest, EndSendsTheShovelAwayForGood) {
   EXPECT_FALSE(homeMove->Enabled());
   EXPECT_FALSE(drag->Enabled());
   EXPECT_TRUE(endMove->Enabled());
-  ASSERT_GT(FramesUntil([&] { return left.calls > 0; }, 300), 0);
+  ASSERT_GT(RunUntil([&] { return left.calls > 0; }, 300), 0);
   EXPECT_EQ(ShovelAt(), (Vector3{6, 3, 0}));
   EXPECT_FALSE(shovel->IsDirt());
   Frames(30);  // the return it cut short does not pull it back or hold the input block

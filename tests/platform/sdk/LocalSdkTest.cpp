@@ -2,20 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
-#include "AnalyticsFixture.h"
+#include "platform/app/Settings.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/Trace.h"
+#include "platform/store/DataFolder.h"
+#include "support/EngineFixture.h"
 
-namespace farm {
+namespace platform {
 namespace {
 
-using testing::LogLines;
-using testing::ShellTest;
-using testing::TempFolder;
+using testing::LogRecorder;
+using testing::ScratchFolder;
 using json = nlohmann::json;
 
 std::string ReadAll(const std::string& path) {
@@ -33,20 +38,12 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // The desktop stand-ins over a data folder of their own.
-class LocalSdkTest : public ShellTest {
+class LocalSdkTest : public testing::EngineFixture {
  protected:
-  LocalSdkTest() {
-    MainThread::MarkMainThread();
-    EXPECT_TRUE(DataFolder::Set(data_.Path()));
-    Settings::Instance().Clear();
-  }
-  ~LocalSdkTest() override {
-    Trace::Close();
-    Settings::Instance().Clear();
-  }
+  LocalSdkTest() { EXPECT_TRUE(DataFolder::Set(data_.Path())); }
   std::string File() const { return data_.Path() + "/analytics.jsonl"; }
 
-  TempFolder data_;
+  ScratchFolder data_;
   LocalEventsSdk sdk_;
 };
 
@@ -116,7 +113,7 @@ TEST_F(LocalSdkTest, AnEventFromAnotherThreadIsWrittenOnTheMainThread) {
 
 TEST_F(LocalSdkTest, AFileThatCannotBeWrittenIsReportedOnceAndNothingFails) {
   std::filesystem::create_directory(File());  // a folder where the file should be
-  LogLines log;
+  LogRecorder log;
   sdk_.LogEvent("open_shop");
   sdk_.LogEvent("open_shop");
   EXPECT_EQ(log.Find("cannot write analytics.jsonl", LogLevel::Warning).size(), 1u);
@@ -142,7 +139,7 @@ TEST_F(LocalSdkTest, TheCheckAnswersFromAnotherThreadWithTheConfiguredStatus) {
     std::string text =
         c.setting ? std::string(R"({"local": {"dependencyStatus": ")") + c.setting + "\"}}" : "{}";
     ASSERT_TRUE(Settings::Instance().LoadFromTexts({{"analytics", text}}));
-    LogLines log;
+    LogRecorder log;
     std::atomic<bool> answered{false};
     std::atomic<bool> onMain{true};
     DependencyStatus got = DependencyStatus::Available;
@@ -163,7 +160,7 @@ TEST_F(LocalSdkTest, AttributionConnectNamesTheStoreAndNeverTheKey) {
   const std::string key = "SECRETKEY0123456789ABCDEFGHIJKLM";
   std::string trace = data_.Path() + "/trace.jsonl";
   ASSERT_TRUE(Trace::Open(trace));
-  LogLines log;
+  LogRecorder log;
   LocalAttributionSdk attribution;
   AttributionClient& client = attribution.GetInstance(key);
   EXPECT_EQ(&attribution.GetInstance(key), &client);
@@ -183,7 +180,7 @@ TEST_F(LocalSdkTest, AttributionConnectNamesTheStoreAndNeverTheKey) {
 TEST_F(LocalSdkTest, TheAudienceGivenIsLoggedAndTraced) {
   std::string trace = data_.Path() + "/trace.jsonl";
   ASSERT_TRUE(Trace::Open(trace));
-  LogLines log;
+  LogRecorder log;
   const Audience children;
   sdk_.SetAudience(children);
   LocalAttributionSdk attribution;
@@ -207,4 +204,4 @@ TEST_F(LocalSdkTest, TheAudienceGivenIsLoggedAndTraced) {
 }
 
 }  // namespace
-}  // namespace farm
+}  // namespace platform

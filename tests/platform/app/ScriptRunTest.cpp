@@ -6,12 +6,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/core/CoreFixture.h"
+#include "support/FarmBinary.h"
+#include "support/ScratchFolder.h"
 
 namespace platform {
 namespace {
 
-using testing::TempDir;
+using testing::FarmBinary;
+using testing::ScratchFolder;
 
 // One tick every 0.4 s; the first tick turns the child off.
 const char* kTickerScene = R"({"objects": [
@@ -49,15 +51,6 @@ class ScriptRunTest : public ::testing::Test {
     assets_ = assets;
   }
 
-  // FARM_BINARY, else the farm binary at the top of the build folder this test program is in.
-  static std::string FarmBinary() {
-    if (const char* bin = std::getenv("FARM_BINARY")) return bin;
-    std::error_code ec;
-    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    auto candidate = self.parent_path().parent_path() / "farm";
-    return !ec && std::filesystem::exists(candidate, ec) ? candidate.string() : std::string();
-  }
-
   RunResult Run(const std::string& args) {
     // In a sanitizer build the game's memory errors still end the run, but leaks inside the
     // system's video drivers (unloaded by the time the leak check runs) are not reported.
@@ -84,7 +77,7 @@ class ScriptRunTest : public ::testing::Test {
     return Run(args.str());
   }
 
-  TempDir dir;
+  ScratchFolder dir;
   std::string binary_, assets_;
 };
 
@@ -213,23 +206,95 @@ class BadFlagTest : public ScriptRunTest, public ::testing::WithParamInterface<B
 TEST_P(BadFlagTest, IsAUsageError) {
   RunResult r = Run(GetParam().args);
   EXPECT_EQ(r.code, 2);
-  EXPECT_NE(r.err.find("farm: " + GetParam().message), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("usage: farm"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("farm: " + GetParam().message), std::string::npos) << r.err.substr(0, 300);
+  EXPECT_NE(r.err.find("usage: farm"), std::string::npos) << r.err.substr(0, 300);
+  EXPECT_LT(r.err.find('\n'), 200u) << "the message line is short";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, BadFlagTest,
-    ::testing::Values(BadFlag{"Unknown", "--bogus", "unknown option '--bogus'"},
-                      BadFlag{"NegativeSeconds", "--seconds -1", "--seconds needs a number"},
-                      BadFlag{"FractionOfFrames", "--frames 2.5", "--frames needs a whole number"},
-                      BadFlag{"HugeFrames", "--frames 1e300", "--frames needs a whole number"},
-                      BadFlag{"ZeroStep", "--step 0", "--step needs seconds in (0, 1]"},
-                      BadFlag{"NegativeSeed", "--seed -3", "--seed needs a whole number"},
-                      BadFlag{"HugeSeed", "--seed 1e300", "--seed needs a whole number"},
-                      BadFlag{"SetWithoutValue", "--set nokey", "--set needs KEY=VALUE"},
-                      BadFlag{"TinyWindow", "--window 10x10", "--window needs WIDTHxHEIGHT"},
-                      BadFlag{"SceneWithoutFile", "--scene", "--scene needs a file"}),
+    ::testing::Values(
+        BadFlag{"Unknown", "--bogus", "unknown option '--bogus'"},
+        BadFlag{"NegativeSeconds", "--seconds -1", "--seconds needs a number"},
+        BadFlag{"FractionOfFrames", "--frames 2.5", "--frames needs a whole number"},
+        BadFlag{"HugeFrames", "--frames 1e300", "--frames needs a whole number"},
+        BadFlag{"ZeroStep", "--step 0", "--step needs seconds from 0.0001 to 1"},
+        BadFlag{"NanStep", "--step nan", "--step needs seconds from 0.0001 to 1"},
+        BadFlag{"NanSeconds", "--seconds nan", "--seconds needs a number"},
+        BadFlag{"HugeWindow", "--window 100000x100000",
+                "--window needs WIDTHxHEIGHT, each from 16 to 16384"},
+        BadFlag{"WindowWithJunk", "--window 800x600junk", "--window needs WIDTHxHEIGHT"},
+        BadFlag{"LongUnknownFlag", "--" + std::string(100000, 'z'), "unknown option '--zzzzzzzz"},
+        BadFlag{"NegativeSeed", "--seed -3", "--seed needs a whole number"},
+        BadFlag{"HugeSeed", "--seed 1e300", "--seed needs a whole number"},
+        BadFlag{"SetWithoutValue", "--set nokey", "--set needs KEY=VALUE"},
+        BadFlag{"TinyWindow", "--window 10x10", "--window needs WIDTHxHEIGHT"},
+        BadFlag{"SceneWithoutFile", "--scene", "--scene needs a file"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A setting given a value of the wrong type or out of its range is a usage error naming the key
+// and what it allows, however long the value.
+TEST_F(ScriptRunTest, ABadSettingValueNamesTheKeyAndItsRange) {
+  struct Case {
+    std::string set;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"ads.fill=abc",
+       "farm: --set ads.fill: ads.fill must be a finite number from 0 to 1, got "
+       "the text \"abc\""},
+      {"ads.fill=1e999", "ads.fill must be a finite number from 0 to 1, got a number too large"},
+      {"audio.effectChannels=100000000",
+       "audio.effectChannels must be an integer from 0 to 64, got 100000000"},
+      {"audio.effectChannels=2.5", "audio.effectChannels must be an integer from 0 to 64"},
+      {"engine.render.canvas=[0,0]",
+       "engine.render.canvas must be a list of 2 integers from 16 to 16384, got [0,0]"},
+      {"engine.render.canvas=[1920]", "engine.render.canvas must be a list of 2 integers"},
+      {"ads.rewardThread=" + std::string(100000, 'x'), "ads.rewardThread must be true or false"},
+  };
+  std::string scene = dir.Write("scene.json", kTickerScene);
+  for (const auto& c : cases) {
+    RunResult r = Run("--scene " + Quote(scene) + " --seconds 0.1 --set " + Quote(c.set));
+    EXPECT_EQ(r.code, 2) << c.set.substr(0, 80) << ": " << r.err.substr(0, 300);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err.substr(0, 300);
+    EXPECT_LT(r.err.size(), 400u) << r.err.substr(0, 300);
+  }
+  RunResult ok = Run("--scene " + Quote(scene) +
+                     " --seconds 0.1 --set ads.fill=0.5 --set audio.effectChannels=8 "
+                     "--set engine.render.canvas=[1280,720] --set links.applicationId=123");
+  EXPECT_EQ(ok.code, 0) << ok.err;
+}
+
+// A path of 100,000 characters is cut in the message that names it.
+TEST_F(ScriptRunTest, LongPathsAreCutInMessages) {
+  const std::string long_ = std::string(100000, 'q');
+  std::string scene = dir.Write("scene.json", kTickerScene);
+  for (std::string args : {"--data-dir /proc/" + long_, "--assets /tmp/" + long_,
+                           "--script /tmp/" + long_, "--trace /proc/" + long_}) {
+    RunResult r = Run("--scene " + Quote(scene) + " --frames 1 " + args);
+    EXPECT_EQ(r.code, 2) << args.substr(0, 20) << ": " << r.err.substr(0, 300);
+    EXPECT_LT(r.err.size(), 1000u) << args.substr(0, 20) << ": " << r.err.substr(0, 300);
+  }
+}
+
+// A screenshot into a folder that does not exist yet makes the folder; one over a folder is a
+// usage error at start, not a failure after the run.
+TEST_F(ScriptRunTest, AScreenshotMakesItsFolder) {
+  std::string scene = dir.Write("scene.json", kTickerScene);
+  std::string shot = dir / "new/deeper/shot.png";
+  RunResult r = Run("--scene " + Quote(scene) + " --seconds 0.1 --screenshot " + Quote(shot));
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(shot));
+
+  std::string play = dir.Write("play.txt", "shot " + (dir / "other/a.png") + "\nquit\n");
+  r = Run("--scene " + Quote(scene) + " --seconds 1 --script " + Quote(play));
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir / "other/a.png"));
+
+  r = Run("--scene " + Quote(scene) + " --seconds 0.1 --screenshot " + Quote(dir / "new"));
+  EXPECT_EQ(r.code, 2) << r.err;
+  EXPECT_NE(r.err.find("is a folder"), std::string::npos) << r.err;
+}
 
 TEST_F(ScriptRunTest, ABadSceneFileNamesFilePointerAndReason) {
   std::string scene = dir.Write("broken.json", R"({"objects": [{"name": "A",
