@@ -23,6 +23,9 @@ FARM_REGISTER_COMPONENT(ShopManager);
 
 namespace {
 Routine SendHome(Handle<Character> character, float delay);
+// The purchase sounds play on an effect channel of their own: the shop's open and close sounds
+// (channel 0) follow a purchase at once and would cut them off.
+constexpr int kPurchaseSoundChannel = 4;
 }  // namespace
 
 void ShopManager::Describe(Schema<ShopManager>& s) {
@@ -189,7 +192,7 @@ void ShopManager::BuyItem(ShopItem* item) {
   if (GeneralSettings::IsBlockInput) return;
   GameManager& gm = GameManager::Instance();
   if (item->Type == ShopItemType::Coin) {
-    gm.PlayUiSoundOn("WhenBuyCoins", 0);
+    gm.PlayUiSoundOn("WhenBuyCoins", kPurchaseSoundChannel);
     if (item->Identifier == 1) {
       LogInfo("!!!!! Reklama - стоимость {0}", item->ItemCost);
       Handle<ShopManager> self(this);
@@ -212,7 +215,7 @@ void ShopManager::BuyItem(ShopItem* item) {
   const bool bought = item->IsBought;
   auto pay = [&] {
     if (bought) return;
-    gm.PlayUiSoundOn("WhenBuyCouns_MainSound", 0);
+    gm.PlayUiSoundOn("WhenBuyCouns_MainSound", kPurchaseSoundChannel);
     farm.CurrentCoins = AddCoinsSaturated(farm.CurrentCoins, -item->ItemCost);
   };
   if (std::optional<FarmItemType> slot = item->FarmSlot()) {
@@ -296,8 +299,11 @@ void ShopManager::Open() {
 }
 
 Routine ShopManager::Opening() {
-  Shop->Duration = 1;
-  Shop->StartAnimate();
+  // A panel already in or on its way in (back from the coins panel) is not played again.
+  if (Shop->IsRevert()) {
+    Shop->Duration = 1;
+    Shop->StartAnimate();
+  }
   PrepareDim(Background.Get(), true);
   co_await Seconds(1);
   Background->StartDisolve();
@@ -363,6 +369,9 @@ void ShopManager::CloseBuyCoinsScreen() {
   StartRoutine(CoinsClosing());
 }
 
+// The coins panel goes up while the shop panel comes back, and the coins dim gives way to the
+// shop's, so the shop is never left dead and undimmed between the two. Unless the shop opened or
+// closed meanwhile: then only the coins panel goes.
 Routine ShopManager::CoinsClosing() {
   GameManager::Instance().PlayUiSoundOn("CloseMenuSound", 0);
   _isBuyCoinsScreenOpen = false;
@@ -370,18 +379,15 @@ Routine ShopManager::CoinsClosing() {
     PrepareDim(background, false);
     background->StartDisolve();
   }
-  co_await Seconds(0.5f);
-  if (AnimationCurveBehaviour* panel = BuyCoinsScreen.Get()) panel->Revert();
-  co_await Seconds(1.1f);
-  SetCoinsDimmed(false);
-  // The shop panel left for the coins panel: bring it back unless the shop opened or closed
-  // meanwhile, so the shop stays usable.
+  if (AnimationCurveBehaviour* coins = BuyCoinsScreen.Get()) coins->Revert();
   if (IsShown() && !_isClosing && !_isOpening && Shop->IsRevert()) {
     Shop->Duration = 1;
     Shop->StartAnimate();
     PrepareDim(Background.Get(), true);
     Background->StartDisolve();
   }
+  co_await Seconds(1.1f);
+  SetCoinsDimmed(false);
   GameManager::UnblockInput();
 }
 

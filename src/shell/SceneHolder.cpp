@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "ads/AdsPlugin.h"
+#include "framework/BaseSceneManager.h"
 #include "hub/FarmManager.h"
 #include "hub/ShopManager.h"
 #include "hub/ShopTutorial.h"
@@ -484,8 +485,15 @@ void SceneHolder::SpawnCoin(Vector3 position) {
   anim->StartAnimate();
 }
 
+bool SceneHolder::LevelEnding() const {
+  GameObject* root = _currentScene.Scene();
+  const auto* manager = root ? root->GetComponent<BaseSceneManager>() : nullptr;
+  return manager && root->ActiveInHierarchy() && manager->IsLevelEnd();
+}
+
 void SceneHolder::OnReturnClick() {
-  if (GameManager::IsBlockInput()) return;
+  // From the last stage's end the level belongs to its end sequence, which pays it.
+  if (GameManager::IsBlockInput() || LevelEnding()) return;
   GameManager::BlockInput();
   Game().PlayUiSoundOn("BackButton", 0);
   StartFade(
@@ -496,10 +504,10 @@ void SceneHolder::OnReturnClick() {
         ReleaseScene(_currentIndex);
         _currentScene.character->Move(CharacterMove::Start, 0);
         _currentScene.character->Owner().SetActive(false);
-        // The next character is chosen and walks in once, while the fade clears.
-        SetNextScene();
+        // The hub first, so that the next character can walk: it walks in once, while the
+        // fade clears.
         OpenMainScene();
-        _currentScene.character->Owner().SetActive(true);
+        SetNextScene();
       },
       [this] {
         GameManager::UnblockInput();

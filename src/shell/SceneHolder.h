@@ -127,6 +127,8 @@ class SceneHolder : public Component, public ILevelDone {
   static void Describe(Schema<SceneHolder>& s);
 
  private:
+  // The open mini-game has finished its last stage and plays its level end.
+  bool LevelEnding() const;
   void SetRandomScene();
   void SetNextScene();
   void ActivateCharacter();

@@ -7,6 +7,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
 
 namespace farm {
 
@@ -28,7 +29,28 @@ void SoundManager::Describe(Schema<SoundManager>& s) {
   s.Method("Init", &SoundManager::Init);
 }
 
-void SoundManager::Awake() { Init(); }
+void SoundManager::Awake() {
+  Init();
+  AddMissingChannels();
+}
+
+// The game plays on effect channels 0 to audio.effectChannels - 1; channels the scene does not
+// wire are made as children, so no sound is dropped for want of one.
+void SoundManager::AddMissingChannels() {
+  const int wanted = platform::AudioSystem::EffectChannelCount();
+  const int wired = static_cast<int>(AudioSources.size());
+  if (wired >= wanted) return;
+  LogInfo("SoundManager: {0} effect channels wired, {1} set: adding {2}", wired, wanted,
+          wanted - wired);
+  Scene* scene = Owner().GetScene();
+  for (int i = wired; i < wanted; ++i) {
+    GameObject* g = scene ? scene->CreateObject("Effect" + std::to_string(i), &Owner()) : nullptr;
+    if (!g) return;
+    auto* source = g->AddComponent<platform::AudioSource>();
+    source->Kind = platform::AudioKind::Effect;
+    AudioSources.push_back(Handle<platform::AudioSource>(source));
+  }
+}
 
 void SoundManager::Init() {
   if (initialised_) return;

@@ -44,6 +44,8 @@ class SoundManager : public Component {
   // The holders a manifest's text lists; false (logged, nothing added) when it is not one.
   static bool ReadManifest(const std::string& text, const std::string& fileName,
                            std::vector<SoundHolder>& holders);
+  // Makes effect channels up to the set number (audio.effectChannels) when fewer are wired.
+  void AddMissingChannels();
   // The clip at "<path>/<folder>/<soundName>", or null.
   static ClipPtr LoadSound(const std::string& path, const std::string& folder,
                            const std::string& soundName);

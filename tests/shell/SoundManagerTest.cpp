@@ -5,6 +5,7 @@
 #include <set>
 
 #include "ShellFixture.h"
+#include "platform/app/Settings.h"
 
 namespace farm {
 namespace {
@@ -216,6 +217,38 @@ INSTANTIATE_TEST_SUITE_P(
                       BadPlayCase{"RandomWithoutClips", SoundType::Random, 0, 5, false,
                                   "no Random sounds"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The game plays on effect channels 0 to 4 (audio.effectChannels 5): a scene that wires fewer
+// gets the others made when the manager wakes, so a sound on the last one is heard.
+struct ChannelCountCase {
+  const char* name;
+  int wired, set, channels;
+};
+
+class EffectChannelCountTest : public SoundManagerTest,
+                               public ::testing::WithParamInterface<ChannelCountCase> {};
+
+TEST_P(EffectChannelCountTest, TheSetNumberOfChannelsIsThere) {
+  const ChannelCountCase& c = GetParam();
+  ASSERT_TRUE(Settings::Instance().LoadFromTexts(
+      {{"audio", "{\"effectChannels\": " + std::to_string(c.set) + "}"}}));
+  SoundManager* sm = MakeSoundManager({{"Farm", SoundType::Farm, {"GainCoins"}}}, c.wired);
+  ASSERT_EQ(static_cast<int>(sm->AudioSources.size()), c.channels);
+  for (int i = 0; i < c.channels; ++i) {
+    ASSERT_TRUE(sm->AudioSources[i]) << i;
+    EXPECT_EQ(sm->AudioSources[i]->Owner().Name, "Effect" + std::to_string(i));
+    EXPECT_EQ(sm->AudioSources[i]->Kind, AudioKind::Effect);
+  }
+  sm->Play(SoundType::Farm, "GainCoins", c.channels - 1);
+  EXPECT_EQ(ClipOn(sm->AudioSources[c.channels - 1]), "GainCoins");
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, EffectChannelCountTest,
+                         ::testing::Values(ChannelCountCase{"FourWired", 4, 5, 5},
+                                           ChannelCountCase{"NoneWired", 0, 5, 5},
+                                           ChannelCountCase{"AllWired", 5, 5, 5},
+                                           ChannelCountCase{"MoreWiredThanSet", 6, 5, 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SoundManagerTest, PlayBeforeCreationLoadsFirst) {
   GameObject* root = Make("Late", nullptr, false);

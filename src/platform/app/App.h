@@ -89,6 +89,10 @@ class App {
     std::function<bool(const Vector3& world, Vector2& pixels)> worldToWindow;
     // Writes a PNG of the current frame.
     std::function<bool(const std::string& path, std::string& error)> screenshot;
+    // The object a touch at window pixels (top-left origin) would reach first, or null.
+    std::function<GameObject*(Vector2 pixels)> hitTest;
+    // The object the pointer holds (pressed or dragged since its press), or null.
+    std::function<GameObject*()> held;
   };
   Hooks& GetHooks() { return hooks_; }
   Vector2 WindowSize() const;

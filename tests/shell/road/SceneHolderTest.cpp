@@ -6,16 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "framework/BaseSceneManager.h"
 #include "hub/FarmManager.h"
 #include "hub/ShopManager.h"
 #include "hub/ShopTutorial.h"
 #include "hub/X2CoinsScreen.h"
+#include "minigames/LevelEndProbes.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/app/Settings.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/store/PrefStore.h"
 #include "shell/Character.h"
 #include "shell/GameManager.h"
+#include "shell/Reset.h"
 #include "shell/SceneHolder.h"
 #include "shell/ShellFixture.h"
 #include "toolkit/AnimationCurveBehaviour.h"
@@ -156,6 +159,13 @@ std::string Road(int games) {
       "Basket": "MainScene/MenuBasket#MenuBasket"}]}
   ]})";
 }
+
+// A mini-game of one stage that a single step finishes.
+class OneStepGame : public BaseSceneManager {
+ protected:
+  void OnUpdateProgress(int, int) override {}
+  void OnStageChange(StageType) override {}
+};
 
 class SceneHolderTest : public ShellTest {
  protected:
@@ -359,19 +369,26 @@ TEST_F(SceneHolderTest, BackFromAMiniGameEarnsNothingAndTheNextWalksInOnce) {
   const std::string first = Chosen();
   OpenChosen();
   Character* leaving = holder->CurrentScene().Character();
+  testing::LogRecorder log;
   holder->OnReturnClick();
   RunFor(1.25);
   EXPECT_NE(Chosen(), first);
   Character* next = holder->CurrentScene().Character();
   ASSERT_NE(next, leaving);
   EXPECT_FALSE(leaving->Owner().ActiveSelf());
-  EXPECT_TRUE(next->Owner().ActiveSelf());
+  ASSERT_TRUE(next->Owner().ActiveInHierarchy()) << "in the hub, shown";
   EXPECT_EQ(next->MoveType, CharacterMove::NextLevel);
-  // The walk that began under the fade goes on: no second start from NextLevelPosition.
+  // It walks from its entry towards its place while the fade clears (once: no second start
+  // from NextLevelPosition), arrives and shows its cloud.
   const float x = next->GetTransform().Position().x;
+  EXPECT_LT(x, next->StartLevelPosition.x);
   RunFor(0.1);
-  EXPECT_GE(next->GetTransform().Position().x, x);
-  RunFor(1.3);
+  EXPECT_GT(next->GetTransform().Position().x, x);
+  RunFor(0.3);
+  EXPECT_FLOAT_EQ(next->GetTransform().Position().x, next->StartLevelPosition.x);
+  EXPECT_TRUE(next->Cloud->ActiveSelf());
+  EXPECT_FALSE(log.Has("Cannot move"));
+  RunFor(1.0);
   EXPECT_FALSE(GameManager::IsBlockInput());
   EXPECT_FALSE(holder->blockSceneChange);
   EXPECT_EQ(Coins(), 7);
@@ -388,6 +405,51 @@ TEST_F(SceneHolderTest, SwitchingWaitsWhileASceneChangeIsUnderWay) {
   holder->SwitchCharacter();
   RunFor(1.6);
   EXPECT_EQ(Chosen(), open);
+}
+
+// From the last stage's end until the level end hands over, the back button does nothing: the
+// level ends as it should, through the fade and with its coins.
+TEST_F(SceneHolderTest, TheBackButtonWaitsForTheLevelEndWhichPays) {
+  Load(1);
+  // The level end's parts: a basket to send away, rays and a sticker that is never ready.
+  GameObject* root = scene().Find("A");
+  auto* game = root->AddComponent<OneStepGame>();
+  game->Stages = {SceneStage{}};
+  game->SceneHolder.Set(holder);
+  game->Basket = Make("Basket", root)->AddComponent<Reset>();
+  game->Rays = Make("Rays", root, false);
+  game->crosspSticker.Set(Make("Sticker", root)->AddComponent<StickerProbe>());
+  tutorial->SetIsCompleted(true);
+  ToHub();
+  OpenChosen();
+  RunFor(1.1);
+  ASSERT_EQ(game->CurrentStageIndex(), 0);
+  game->UpdateProgress();
+  ASSERT_TRUE(game->IsLevelEnd());
+  testing::LogRecorder log;
+  // Taps at once, a second in and just before the level end blocks input: none is taken.
+  holder->OnReturnClick();
+  RunFor(1.0);
+  holder->OnReturnClick();
+  RunFor(0.9);
+  EXPECT_FALSE(GameManager::IsBlockInput()) << "nothing has blocked input yet";
+  holder->OnReturnClick();
+  RunFor(1.3);
+  EXPECT_TRUE(scene().Find("ReturnButton")->ActiveSelf());
+  EXPECT_TRUE(scene().Find("A")->ActiveSelf());
+  EXPECT_FALSE(log.Has("BackButton"));
+  RunFor(4 + 1.25 + 8.9);
+  EXPECT_TRUE(log.Has("Add Coins"));
+  EXPECT_FALSE(scene().Find("A")->ActiveSelf());
+  EXPECT_TRUE(scene().Find("MainScene")->ActiveSelf());
+  EXPECT_GE(Coins(), 5);
+  EXPECT_LE(Coins(), 10);
+
+  // The next level's back button works again from its first stage.
+  OpenChosen();
+  holder->OnReturnClick();
+  RunFor(1.3);
+  EXPECT_FALSE(scene().Find("ReturnButton")->ActiveSelf());
 }
 
 }  // namespace
