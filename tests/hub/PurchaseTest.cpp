@@ -77,12 +77,14 @@ class PurchaseTest : public ShopTest {
 
 TEST_F(PurchaseTest, ADecorationIsPaidOnceKeptAndPutOnTheFarm) {
   farm->CurrentCoins = 50;
-  farm->ShopManager = MakeClosedShop();  // the open one's closing sound would cut the purchase's
   OpenShop(1);
   shop->BuyItem(fence);
   EXPECT_EQ(Coins(), 30);
   EXPECT_EQ(Pref("Coins"), 30);
-  EXPECT_EQ(OnUi0(), "WhenBuyCouns_MainSound");
+  // The shop closes with its sound at once; the purchase sound goes on beside it.
+  EXPECT_EQ(OnUi0(), "CloseMenuSound");
+  EXPECT_EQ(OnUi4(), "WhenBuyCouns_MainSound");
+  EXPECT_TRUE(sounds->AudioSources[4]->IsPlaying());
   EXPECT_TRUE(fence->IsBought);
   EXPECT_EQ(Pref("Shop_Fence_Two"), 1);
   EXPECT_FALSE(fence->Button->ActiveSelf());
@@ -91,10 +93,11 @@ TEST_F(PurchaseTest, ADecorationIsPaidOnceKeptAndPutOnTheFarm) {
   EXPECT_EQ(events->names, (std::vector<std::string>{"Fence_2"}));
 
   RunFor(1.5);
-  sounds->AudioSources[0]->Stop();
+  sounds->AudioSources[4]->Stop();
+  OpenShop(1);
   shop->BuyItem(fence);
   EXPECT_EQ(Coins(), 30) << "chosen again for free";
-  EXPECT_NE(OnUi0(), "WhenBuyCouns_MainSound");
+  EXPECT_NE(OnUi4(), "WhenBuyCouns_MainSound");
   EXPECT_EQ(events->names, (std::vector<std::string>{"Fence_2", "Fence_2"}));
 }
 
@@ -154,7 +157,7 @@ TEST_P(ProduceWithoutGameTest, CostsNothingAndLeavesTheChosenMiniGameAlone) {
   shop->BuyItem(c.hay ? hay : carrot);
   EXPECT_EQ(Coins(), 100);
   EXPECT_EQ(Pref("Coins"), 100);
-  EXPECT_NE(OnUi0(), "WhenBuyCouns_MainSound");
+  EXPECT_NE(OnUi4(), "WhenBuyCouns_MainSound");
   EXPECT_EQ(holder->CurrentScene().Type(), ShopItemType::Apple);
 }
 
@@ -183,7 +186,7 @@ TEST_F(PurchaseTest, TheRewardedOfferPaysExactlyAHundredOnTheNextFrame) {
   testing::LogRecorder log;
   shop->BuyItem(offer);
   EXPECT_EQ(ads->rewardedShown, 1);
-  EXPECT_EQ(OnUi0(), "WhenBuyCoins");
+  EXPECT_EQ(OnUi4(), "WhenBuyCoins");
   ads->pending();
   EXPECT_EQ(Coins(), 4) << "the grant waits for the main-thread queue";
   EXPECT_TRUE(log.Has("!!!!! End_FUNCTION = 100"));

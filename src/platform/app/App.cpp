@@ -98,6 +98,8 @@ const char* UsageText() {
   --trace FILE          write one JSON object a line
   --screenshot FILE     a PNG of the last frame
   --draw-frames         headless: draw every frame (otherwise only for screenshots)
+  --renderer NAME       software or opengl (default: software headless, accelerated in a window;
+                        headless opengl draws on the offscreen video driver)
   --offline             the device reports no network
   --window WxH          window size (default 1280x720)
   --fullscreen          fill the screen
@@ -194,6 +196,10 @@ std::string ParseCommandLine(int argc, char** argv, AppOptions& o, bool& showHel
       if (!value(o.trace)) return "--trace needs a file";
     } else if (a == "--screenshot") {
       if (!value(o.screenshot) || o.screenshot.empty()) return "--screenshot needs a file";
+    } else if (a == "--renderer") {
+      if (!value(o.renderer) || (o.renderer != "software" && o.renderer != "opengl")) {
+        return "--renderer needs software or opengl";
+      }
     } else if (a == "--offline") {
       o.offline = true;
     } else if (a == "--dump-scene") {
@@ -281,14 +287,25 @@ int App::Run(int argc, char** argv) {
 
 int App::Setup() {
   MainThread::MarkMainThread();
+  const bool gl = options_.renderer == "opengl";
   if (options_.headless) {
-    // No display, no GL: the software renderer draws the same pixels on every machine, starts
-    // fast and keeps no driver in memory. The environment may choose others.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    // No display: by default no GL either, as the software renderer draws the same pixels on
+    // every machine, starts fast and keeps no driver in memory. The environment may choose other
+    // drivers, unless --renderer does.
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (options_.renderer.empty()) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+      SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+      if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "dummy", 1);
+    } else {
+      const char* video = gl ? "offscreen" : "dummy";
+      SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, video, SDL_HINT_OVERRIDE);
+      setenv("SDL_VIDEODRIVER", video, 1);
+    }
+  }
+  if (!options_.renderer.empty()) {
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, options_.renderer.c_str(), SDL_HINT_OVERRIDE);
   }
   // One pointer path: touch does not also arrive as mouse events, nor mouse as touch.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -342,19 +359,40 @@ int App::Setup() {
     std::cerr << "farm: cannot open a window: " << SDL_GetError() << "\n";
     return 3;
   }
+  auto videoDriver = [] {
+    const char* name = SDL_GetCurrentVideoDriver();
+    return std::string(name ? name : "no");
+  };
+  const bool software =
+      options_.renderer == "software" ||
+      (options_.headless && options_.renderer.empty() && !std::getenv("SDL_RENDER_DRIVER"));
   Uint32 rflags =
-      (options_.headless && !std::getenv("SDL_RENDER_DRIVER") ? SDL_RENDERER_SOFTWARE
-                                                              : SDL_RENDERER_ACCELERATED) |
-      SDL_RENDERER_TARGETTEXTURE;
+      (software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED) | SDL_RENDERER_TARGETTEXTURE;
   if (!options_.headless) rflags |= SDL_RENDERER_PRESENTVSYNC;
   renderer_ = SDL_CreateRenderer(window_, -1, rflags);
-  if (!renderer_) {
+  if (!renderer_ && options_.renderer.empty()) {
     LogWarning("No accelerated renderer ({0}); drawing in software", SDL_GetError());
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   }
-  if (!renderer_) {
-    std::cerr << "farm: cannot create a renderer: " << SDL_GetError() << "\n";
+  SDL_RendererInfo info{};
+  if (renderer_ && !options_.renderer.empty() &&
+      (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name ||
+       options_.renderer != info.name)) {
+    // Asked for by name: another renderer would test or show something else.
+    std::cerr << "farm: --renderer " << options_.renderer << " gave "
+              << (info.name ? info.name : "no renderer") << "\n";
     return 3;
+  }
+  if (!renderer_) {
+    std::cerr << "farm: cannot create "
+              << (options_.renderer.empty() ? "a" : "the " + options_.renderer)
+              << " renderer on the " << videoDriver() << " video driver: " << SDL_GetError()
+              << "\n";
+    return 3;
+  }
+  if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) {
+    drawing_ = "Drawing with the " + std::string(info.name) + " renderer on the " + videoDriver() +
+               " video driver";
   }
 
   for (auto& f : Factories()) modules_.push_back(f());
@@ -440,6 +478,7 @@ int App::Loop() {
     Trace::Write("log", {{"level", LogLevelName(level)}, {"text", std::string(text)}});
   });
 
+  if (!drawing_.empty()) LogInfo(drawing_);
   scene_->Go();
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/core/Log.h"
+
 namespace platform {
 namespace {
 
@@ -174,6 +176,27 @@ class Cutter {
   std::vector<int>& indices_;
 };
 
+// The software renderer truncates positions to whole pixels and texture coordinates to whole
+// texels, which draws everything up to a pixel up and left of where the OpenGL renderer puts it,
+// and can lose a texel row to a float a hair under its edge. Rounding first halves the error and
+// removes the bias.
+float SnapValue(float v, float scale) {
+  float k = std::round(v * scale);
+  return (k + (k < 0 ? -1.0f / 64 : 1.0f / 64)) / scale;
+}
+
+void Snap(std::vector<SDL_Vertex>& vertices, const Target& t) {
+  for (SDL_Vertex& v : vertices) {
+    v.position.x = SnapValue(v.position.x, t.scaleX);
+    v.position.y = SnapValue(v.position.y, t.scaleY);
+    if (t.textureWidth > 0) {
+      // SDL refuses texture coordinates outside 0..1.
+      v.tex_coord.x = std::clamp(SnapValue(v.tex_coord.x, t.textureWidth), 0.0f, 1.0f);
+      v.tex_coord.y = std::clamp(SnapValue(v.tex_coord.y, t.textureHeight), 0.0f, 1.0f);
+    }
+  }
+}
+
 }  // namespace
 
 void SpriteBatch::SetRenderer(SDL_Renderer* renderer) {
@@ -207,13 +230,23 @@ void SpriteBatch::Flush() {
     if (software_) {
       DrawSoftware(indexCount);
     } else {
-      SDL_RenderGeometry(renderer_, texture_, vertices_.data(), static_cast<int>(quads_ * 4),
-                         indices_.data(), static_cast<int>(indexCount));
+      Submit(vertices_.data(), quads_ * 4, indices_.data(), indexCount);
     }
   }
   ++drawCalls_;
   totalQuads_ += static_cast<int>(quads_);
   quads_ = 0;
+}
+
+void SpriteBatch::Submit(const SDL_Vertex* vertices, size_t vertexCount, const int* indices,
+                         size_t indexCount) {
+  if (SDL_RenderGeometry(renderer_, texture_, vertices, static_cast<int>(vertexCount), indices,
+                         static_cast<int>(indexCount)) != 0 &&
+      !failed_) {
+    // Once: a frame that cannot be drawn fails the same way every frame.
+    failed_ = true;
+    LogError("Cannot draw {0} quads: {1}", indexCount / 6, SDL_GetError());
+  }
 }
 
 void SpriteBatch::DrawSoftware(size_t indexCount) {
@@ -232,8 +265,9 @@ void SpriteBatch::DrawSoftware(size_t indexCount) {
   size_t first = 0;
   while (first < quads_ && !NeedsCutting(&vertices_[first * 4], target)) ++first;
   if (first == quads_) {
-    SDL_RenderGeometry(renderer_, texture_, vertices_.data(), static_cast<int>(quads_ * 4),
-                       indices_.data(), static_cast<int>(indexCount));
+    cutVertices_.assign(vertices_.begin(), vertices_.begin() + quads_ * 4);
+    Snap(cutVertices_, target);
+    Submit(cutVertices_.data(), quads_ * 4, indices_.data(), indexCount);
     return;
   }
   // Quads before the first to cut go as they are; from there each is copied or cut, in order.
@@ -251,9 +285,8 @@ void SpriteBatch::DrawSoftware(size_t indexCount) {
     for (int i : {0, 1, 2, 2, 3, 0}) cutIndices_.push_back(b + i);
   }
   if (cutIndices_.empty()) return;
-  SDL_RenderGeometry(renderer_, texture_, cutVertices_.data(),
-                     static_cast<int>(cutVertices_.size()), cutIndices_.data(),
-                     static_cast<int>(cutIndices_.size()));
+  Snap(cutVertices_, target);
+  Submit(cutVertices_.data(), cutVertices_.size(), cutIndices_.data(), cutIndices_.size());
 }
 
 }  // namespace platform
