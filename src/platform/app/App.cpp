@@ -320,6 +320,8 @@ int App::Setup() {
     return 2;
   }
   PrefStore::Instance().Open(DataFolder::Path());
+  // The keys a frame changes are written together at its end (Loop).
+  PrefStore::Instance().SetDeferred(true);
   Network::SetOffline(options_.offline);
   Url::SetHeadless(options_.headless);
 
@@ -482,8 +484,11 @@ int App::Loop() {
         break;
       }
     }
+    // The last frame's changes are on disk before this frame's input.
+    PrefStore::Instance().WaitForWrites();
     auto frameStart = Clock::now();
     scene_->RunFrame();
+    PrefStore::Instance().Commit();
     if (Trace::IsOpen()) TraceFrame(dt, Clock::now() - frameStart);
   }
   if (quit_) code = exitCode_;
@@ -524,7 +529,14 @@ void App::Teardown() {
   scene_.reset();
   for (auto it = modules_.rbegin(); it != modules_.rend(); ++it) (*it)->Shutdown();
   modules_.clear();
-  PrefStore::Instance().Flush();
+  PrefStore& prefs = PrefStore::Instance();
+  prefs.Flush();
+  if (Trace::IsOpen()) {
+    PrefStore::WriteStats w = prefs.Stats();
+    Trace::Write(
+        "prefs_total",
+        {{"writes", w.writes}, {"keys", w.keys}, {"write_ms", w.writeMs}, {"main_ms", w.callerMs}});
+  }
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   renderer_ = nullptr;
