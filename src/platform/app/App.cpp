@@ -9,8 +9,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 #include <thread>
+
+#include <time.h>
+#include <unistd.h>
 
 #include "platform/app/Network.h"
 #include "platform/app/ScriptRunner.h"
@@ -41,6 +47,33 @@ std::vector<AppModuleFactory>& Factories() {
 
 // The longest a headless frame waits for a request or decode a routine awaits.
 constexpr double kExternalWaitLimit = 30.0;
+
+// When the process started, on the steady clock: the kernel's start time (whole clock ticks of
+// /proc/self/stat, so up to one tick early) moved from the boot clock; without it, now.
+std::chrono::steady_clock::time_point ProcessStart() {
+  const auto now = std::chrono::steady_clock::now();
+  std::ifstream in("/proc/self/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Fields count from after the command name, which may hold spaces and parentheses.
+  auto close = stat.rfind(')');
+  long ticks = sysconf(_SC_CLK_TCK);
+  timespec boot{};
+  if (close == std::string::npos || ticks <= 0 || clock_gettime(CLOCK_BOOTTIME, &boot) != 0) {
+    return now;
+  }
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+  }
+  char* end = nullptr;
+  unsigned long long startTicks = std::strtoull(field.c_str(), &end, 10);
+  if (field.empty() || *end != '\0') return now;
+  const double sinceStart = static_cast<double>(boot.tv_sec) + boot.tv_nsec * 1e-9 -
+                            static_cast<double>(startTicks) / static_cast<double>(ticks);
+  if (!(sinceStart >= 0 && sinceStart < 3600)) return now;
+  return now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                   std::chrono::duration<double>(sinceStart));
+}
 
 // The asset root (--assets, or "assets" beside the binary), then the settings with the --set
 // overrides.
@@ -252,7 +285,7 @@ Vector2 App::WindowSize() const {
 }
 
 int App::Run(int argc, char** argv) {
-  started_ = std::chrono::steady_clock::now();
+  started_ = ProcessStart();
   bool help = false;
   std::string err = ParseCommandLine(argc, argv, options_, help);
   if (!err.empty()) {
