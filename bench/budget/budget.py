@@ -108,14 +108,16 @@ def road_speed(trace):
 
 
 def prefs_writes(trace):
-    """The preference writes the trace reports: count, keys, writer ms, main-thread ms."""
-    rows = []
+    """The preference writes the trace reports (one line each) and their totals at the exit."""
+    rows, total = [], {}
     for line in open(trace):
-        if '"prefs"' in line:
+        if '"prefs' in line:
             r = json.loads(line)
             if r.get("kind") == "prefs":
                 rows.append(r)
-    return rows
+            elif r.get("kind") == "prefs_total":
+                total = r
+    return rows, total
 
 
 def median(values):
@@ -268,14 +270,15 @@ def main():
             mb, rc = peak_run(farm_cmd("--headless", "--seed", "1", "--script", road, trace=t),
                               base_env, work, "road")
             game, wall, work_ms = road_speed(t)
-            writes = prefs_writes(t)
+            writes, total = prefs_writes(t)
             figures["road"] = {"peak_mb": mb, "exit": rc, "game_s": game, "wall_s": wall,
                                "speed": game / wall if wall else None, "work_median_ms": work_ms}
             figures["prefs"] = {"writes": len(writes),
                                 "keys": sum(w.get("keys", 0) for w in writes),
-                                "write_ms": sum(w.get("write_ms", 0) for w in writes),
-                                "main_ms": sum(w.get("main_ms", 0) for w in writes),
-                                "first_frame_writes": len([w for w in writes if w.get("frame", 0) <= 1])}
+                                "write_ms": total.get("write_ms", 0),
+                                "main_ms": total.get("main_ms", 0),
+                                "first_frame_writes": len([w for w in writes
+                                                           if w.get("committed_frame", 0) <= 1])}
             # Preference renames counted by the kernel: the same figure for any build.
             if shutil.which("strace"):
                 shutil.rmtree(data, ignore_errors=True)
