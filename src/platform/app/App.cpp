@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -286,6 +287,10 @@ Vector2 App::WindowSize() const {
 
 int App::Run(int argc, char** argv) {
   started_ = ProcessStart();
+  // Large blocks (decoded pages, textures, sound clips) come from and go back to the system
+  // whole: a fixed threshold keeps the allocator from moving them into its heaps, where freed
+  // pages of a screen left behind would stay in memory.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   bool help = false;
   std::string err = ParseCommandLine(argc, argv, options_, help);
   if (!err.empty()) {
