@@ -177,7 +177,7 @@ def nine_games_scene(work, games):
 
 def render_ratios(bench, runs):
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen")
-    cmd = [bench, "--benchmark_filter=/(5000|10000)$", f"--benchmark_repetitions={runs}",
+    cmd = [bench, "--benchmark_filter=/(5000|10000)/", f"--benchmark_repetitions={runs}",
            "--benchmark_report_aggregates_only=true"]
     out = subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=3600).stdout
     table = {}
