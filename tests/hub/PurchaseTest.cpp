@@ -101,6 +101,48 @@ TEST_F(PurchaseTest, ADecorationIsPaidOnceKeptAndPutOnTheFarm) {
   EXPECT_EQ(events->names, (std::vector<std::string>{"Fence_2", "Fence_2"}));
 }
 
+// The game writes what a frame changed in one file at the frame's end: a purchase and the
+// coins it costs are never written apart, so a kill can lose neither one alone.
+struct OneWriteCase {
+  const char* name;
+  bool decoration;  // else produce
+  int coins;
+};
+
+class PurchaseWriteTest : public PurchaseTest, public ::testing::WithParamInterface<OneWriteCase> {
+ protected:
+  ~PurchaseWriteTest() override { PrefStore::Instance().SetDeferred(false); }
+};
+
+TEST_P(PurchaseWriteTest, APurchaseAndItsPaymentReachTheDiskInOneWrite) {
+  const OneWriteCase& c = GetParam();
+  PrefStore& prefs = PrefStore::Instance();
+  prefs.SetDeferred(true);
+  MakeSceneHolder();
+  prefs.Commit();
+  ASSERT_TRUE(prefs.WaitForWrites());
+  const uint64_t writes = prefs.Stats().writes;
+
+  shop->BuyItem(c.decoration ? fence : carrot);
+  EXPECT_EQ(Coins(), c.coins);
+  EXPECT_EQ(prefs.Stats().writes, writes) << "nothing is written before the frame's end";
+  prefs.Commit();
+  ASSERT_TRUE(prefs.WaitForWrites());
+  EXPECT_EQ(prefs.Stats().writes, writes + 1);
+  PrefStore disk;
+  ASSERT_TRUE(disk.Open(platform::testing::TestDataFolder()));
+  EXPECT_EQ(disk.GetInt("Coins", -1), c.coins);
+  if (c.decoration) {
+    EXPECT_EQ(disk.GetInt("Shop_Fence_Two", 0), 1);
+    EXPECT_EQ(disk.GetInt("Fence", -1), 2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Purchases, PurchaseWriteTest,
+                         ::testing::Values(OneWriteCase{"decoration", true, 80},
+                                           OneWriteCase{"produce", false, 85}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PurchaseTest, TooFewCoinsOpenTheCoinsPanelAndChangeNothingElse) {
   farm->CurrentCoins = 19;
   OpenShop(1);

@@ -9,8 +9,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 #include <thread>
+
+#include <malloc.h>
+#include <time.h>
+#include <unistd.h>
 
 #include "platform/app/Network.h"
 #include "platform/app/ScriptRunner.h"
@@ -41,6 +48,33 @@ std::vector<AppModuleFactory>& Factories() {
 
 // The longest a headless frame waits for a request or decode a routine awaits.
 constexpr double kExternalWaitLimit = 30.0;
+
+// When the process started, on the steady clock: the kernel's start time (whole clock ticks of
+// /proc/self/stat, so up to one tick early) moved from the boot clock; without it, now.
+std::chrono::steady_clock::time_point ProcessStart() {
+  const auto now = std::chrono::steady_clock::now();
+  std::ifstream in("/proc/self/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Fields count from after the command name, which may hold spaces and parentheses.
+  auto close = stat.rfind(')');
+  long ticks = sysconf(_SC_CLK_TCK);
+  timespec boot{};
+  if (close == std::string::npos || ticks <= 0 || clock_gettime(CLOCK_BOOTTIME, &boot) != 0) {
+    return now;
+  }
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+  }
+  char* end = nullptr;
+  unsigned long long startTicks = std::strtoull(field.c_str(), &end, 10);
+  if (field.empty() || *end != '\0') return now;
+  const double sinceStart = static_cast<double>(boot.tv_sec) + boot.tv_nsec * 1e-9 -
+                            static_cast<double>(startTicks) / static_cast<double>(ticks);
+  if (!(sinceStart >= 0 && sinceStart < 3600)) return now;
+  return now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                   std::chrono::duration<double>(sinceStart));
+}
 
 // The asset root (--assets, or "assets" beside the binary), then the settings with the --set
 // overrides.
@@ -258,7 +292,11 @@ Vector2 App::WindowSize() const {
 }
 
 int App::Run(int argc, char** argv) {
-  started_ = std::chrono::steady_clock::now();
+  started_ = ProcessStart();
+  // Large blocks (decoded pages, textures, sound clips) come from and go back to the system
+  // whole: a fixed threshold keeps the allocator from moving them into its heaps, where freed
+  // pages of a screen left behind would stay in memory.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   bool help = false;
   std::string err = ParseCommandLine(argc, argv, options_, help);
   if (!err.empty()) {
@@ -337,6 +375,8 @@ int App::Setup() {
     return 2;
   }
   PrefStore::Instance().Open(DataFolder::Path());
+  // The keys a frame changes are written together at its end (Loop).
+  PrefStore::Instance().SetDeferred(true);
   Network::SetOffline(options_.offline);
   Url::SetHeadless(options_.headless);
 
@@ -521,8 +561,11 @@ int App::Loop() {
         break;
       }
     }
+    // The last frame's changes are on disk before this frame's input.
+    PrefStore::Instance().WaitForWrites();
     auto frameStart = Clock::now();
     scene_->RunFrame();
+    PrefStore::Instance().Commit();
     if (Trace::IsOpen()) TraceFrame(dt, Clock::now() - frameStart);
   }
   if (quit_) code = exitCode_;
@@ -563,7 +606,14 @@ void App::Teardown() {
   scene_.reset();
   for (auto it = modules_.rbegin(); it != modules_.rend(); ++it) (*it)->Shutdown();
   modules_.clear();
-  PrefStore::Instance().Flush();
+  PrefStore& prefs = PrefStore::Instance();
+  prefs.Flush();
+  if (Trace::IsOpen()) {
+    PrefStore::WriteStats w = prefs.Stats();
+    Trace::Write(
+        "prefs_total",
+        {{"writes", w.writes}, {"keys", w.keys}, {"write_ms", w.writeMs}, {"main_ms", w.callerMs}});
+  }
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   renderer_ = nullptr;

@@ -91,6 +91,43 @@ bool NeedsCutting(const SDL_Vertex* q, const Target& t) {
   return AreaTexels(p0, p1, p2, t) > kMaxAreaTexels || AreaTexels(p2, p3, p0, t) > kMaxAreaTexels;
 }
 
+// An upright, unmirrored quad drawn within a pixel of its texels' own size is put on whole
+// pixels at exactly that size, so the software renderer copies it pixel for pixel instead of
+// stretching it (several times slower). It moves by at most half a pixel.
+void SnapToTexels(SDL_Vertex* q, float textureWidth, float textureHeight) {
+  if (textureWidth <= 0 || !DrawnAsRectangle(q)) return;
+  SDL_Vertex &a = q[0], &b = q[1], &c = q[2], &d = q[3];
+  if (!(a.position.x < b.position.x && a.position.y < d.position.y &&
+        a.tex_coord.x < b.tex_coord.x && a.tex_coord.y < d.tex_coord.y &&
+        a.position.y == b.position.y)) {
+    return;
+  }
+  const float tx0 = a.tex_coord.x * textureWidth, tx1 = b.tex_coord.x * textureWidth;
+  const float ty0 = a.tex_coord.y * textureHeight, ty1 = d.tex_coord.y * textureHeight;
+  const float w = b.position.x - a.position.x, h = d.position.y - a.position.y;
+  const float texelsW = std::round(tx1 - tx0), texelsH = std::round(ty1 - ty0);
+  if (texelsW < 1 || texelsH < 1 || std::fabs(w - texelsW) > 1 || std::fabs(h - texelsH) > 1) {
+    return;
+  }
+  const float x0 = std::round(a.position.x), y0 = std::round(a.position.y);
+  const float x1 = x0 + texelsW, y1 = y0 + texelsH;
+  // A quarter texel in: the renderer truncates texture coordinates to whole texels. The far
+  // edge of the texture stays 1, inside it.
+  auto at = [](float texel, float size) { return texel >= size ? 1.0f : (texel + 0.25f) / size; };
+  const float u0 = at(std::round(tx0), textureWidth);
+  const float u1 = at(std::round(tx0) + texelsW, textureWidth);
+  const float v0 = at(std::round(ty0), textureHeight);
+  const float v1 = at(std::round(ty0) + texelsH, textureHeight);
+  a.position = {x0, y0};
+  b.position = {x1, y0};
+  c.position = {x1, y1};
+  d.position = {x0, y1};
+  a.tex_coord = {u0, v0};
+  b.tex_coord = {u1, v0};
+  c.tex_coord = {u1, v1};
+  d.tex_coord = {u0, v1};
+}
+
 // Room for a quad cut by the viewport's four sides and then by two more lines.
 constexpr int kMaxPoints = 16;
 
@@ -261,6 +298,11 @@ void SpriteBatch::DrawSoftware(size_t indexCount) {
     SDL_QueryTexture(texture_, nullptr, nullptr, &w, &h);
     target.textureWidth = static_cast<float>(w);
     target.textureHeight = static_cast<float>(h);
+  }
+  if (texture_ && target.scaleX == 1 && target.scaleY == 1) {
+    for (size_t q = 0; q < quads_; ++q) {
+      SnapToTexels(&vertices_[q * 4], target.textureWidth, target.textureHeight);
+    }
   }
   size_t first = 0;
   while (first < quads_ && !NeedsCutting(&vertices_[first * 4], target)) ++first;
