@@ -3,6 +3,7 @@
 #include "framework/BaseSceneManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/physics/Collider2D.h"
+#include "shell/Effects.h"
 #include "shell/GameManager.h"
 #include "toolkit/Disolve.h"
 #include "toolkit/DragBehaviour.h"
@@ -100,12 +101,8 @@ Routine Tree::ThrowRoutine() {
 }
 
 void Tree::ShowParticles() {
-  Scene* scene = Owner().GetScene();
-  if (!scene) return;
-  GameObject* copy = scene->Instantiate(*Particles, EarthHolder->GetTransform().Position(),
-                                        Quaternion::Identity(), &Owner());
-  copy->SetActive(true);
-  platform::Destroy(copy, ParticlesLifetime);
+  SpawnEffect(*Particles, EarthHolder->GetTransform().Position(), Quaternion::Identity(), &Owner(),
+              ParticlesLifetime);
 }
 
 void Tree::OnSeedDrop() {
@@ -176,6 +173,9 @@ void Tree::ResetToDefault() {
   StopAllRoutines();
   Collider2D->SetEnabled(false);
   TreeAnimator->SetEnabled(false);
+  // The grown tree's animator was switched off in its last state, and hiding its object does
+  // not start a switched-off animator afresh: start it again from the seedling here.
+  TreeAnimator->SetController(TreeAnimator->Controller.Asset);
   TreeImage->SetActive(false);
   ShovelDropzone->SetActive(true);
   SeedDropzone->Owner().SetActive(false);

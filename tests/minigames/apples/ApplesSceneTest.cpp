@@ -74,7 +74,10 @@ class ApplesPlayTest : public ApplesTest {
     WaitForTheHand();
     Press(TouchPoint(Get("Hose")));
     MoveTo(TouchPoint(Get("Tree")));
+    const double start = Now();
     ASSERT_GT(RunUntil([&] { return Stage() == 4; }, 600), 0);
+    // Every play grows the tree from the seedling, through the whole grow clip.
+    EXPECT_NEAR(Now() - start, 4.0, 0.25) << "the four seconds of the grow clip";
     Release();
   }
   void TapEveryLadyBird() {

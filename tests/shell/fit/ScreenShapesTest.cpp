@@ -20,6 +20,7 @@
 #include "platform/core/PointerEventData.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/physics/CollisionLayers.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/SpriteRenderer.h"
@@ -75,6 +76,8 @@ class ScreenShapesTest : public ShellTest, public ::testing::WithParamInterface<
     SetAssetRoot(assets);
     std::string error;
     ASSERT_TRUE(Settings::Instance().Load(&error)) << error;
+    // The games' scenes name collision layers.
+    ASSERT_TRUE(CollisionLayers::LoadSettings(Settings::Instance(), &error)) << error;
     // No interstitials: they would stop the game clock until a grown-up closed them.
     ASSERT_TRUE(Settings::Instance().Override("ads.interstitialFill=0", &error)) << error;
     // Every mini-game's scene loaded at once, so that their screens can be brought up in turn.
@@ -235,7 +238,7 @@ TEST_P(ScreenShapesTest, EveryTouchTargetOfEveryScreenIsWholeReachableAndFingerS
   offer->CloseX2CoinsScreen();
   RunFor(11);
 
-  holder->OpenScene();
+  holder->OpenScene(ShopItemType::Carrot);
   RunFor(2.6 + 1.1);
   ASSERT_TRUE(carrots->Owner().ActiveInHierarchy());
   ASSERT_EQ(carrots->CurrentStageIndex(), 0);
