@@ -3,6 +3,7 @@
 #include "links/StoreLink.h"
 #include "platform/app/Settings.h"
 #include "platform/app/Url.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/GameManager.h"
 #include "shell/GeneralSettings.h"
 

@@ -1,5 +1,7 @@
 #include "minigames/LevelEndProbes.h"
 
+#include "platform/core/TypeRegistry.h"
+
 namespace farm {
 
 FARM_REGISTER_COMPONENT(LevelDoneProbe);

@@ -1,5 +1,6 @@
 #include "shell/BorderFit.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/render/Camera.h"
 #include "shell/GeneralSettings.h"
 

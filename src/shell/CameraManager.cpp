@@ -1,5 +1,6 @@
 #include "shell/CameraManager.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/render/Camera.h"
 
 namespace farm {

@@ -1,5 +1,7 @@
 #include "shell/ProgressDestroy.h"
 
+#include "platform/core/TypeRegistry.h"
+
 namespace farm {
 
 namespace {

@@ -6,6 +6,7 @@
 #include "hub/ShopTutorial.h"
 #include "hub/X2CoinsScreen.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/CameraManager.h"
 #include "shell/Character.h"
 #include "shell/Fade.h"

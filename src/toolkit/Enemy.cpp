@@ -1,5 +1,7 @@
 #include "toolkit/Enemy.h"
 
+#include "platform/core/TypeRegistry.h"
+
 namespace farm {
 
 FARM_REGISTER_COMPONENT(Enemy);

@@ -1,7 +1,6 @@
 #pragma once
 #include <string>
 
-#include "platform/core/Schema.h"
 #include "platform/render/Renderable.h"
 #include "platform/render/TextAnchor.h"
 #include "platform/render/TextTexture.h"
