@@ -35,10 +35,21 @@ foreach(header ${headers})
   set(source "${CMAKE_CURRENT_BINARY_DIR}/header-checks/${id}.cpp")
   file(WRITE "${source}" "#include \"${header}\"\n")
   execute_process(
-    COMMAND ${COMPILER} ${flags} -E -H -x c++ "${source}"
+    COMMAND ${COMPILER} ${flags} -E -fdirectives-only -H -x c++ "${source}"
     OUTPUT_QUIET ERROR_VARIABLE tree RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     string(APPEND failures "${header}: does not preprocess on its own:\n${tree}\n")
+    continue()
+  endif()
+  # Walk the tree (slow in CMake) only when a forbidden name occurs in it.
+  set(suspect FALSE)
+  foreach(bad ${forbidden})
+    string(FIND "${tree}" "${bad}\n" at)
+    if(at GREATER -1)
+      set(suspect TRUE)
+    endif()
+  endforeach()
+  if(NOT suspect)
     continue()
   endif()
   string(REPLACE "\n" ";" lines "${tree}")
