@@ -1,5 +1,6 @@
 #include "framework/Apple.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/physics/Collider2D.h"
 #include "toolkit/Disolve.h"
 #include "toolkit/Scale.h"

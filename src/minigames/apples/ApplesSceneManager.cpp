@@ -6,6 +6,7 @@
 #include "framework/Apple.h"
 #include "framework/HandController.h"
 #include "minigames/apples/Tree.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/GameManager.h"
 #include "shell/Reset.h"
 #include "toolkit/DragBehaviour.h"

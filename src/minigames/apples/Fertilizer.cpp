@@ -1,6 +1,7 @@
 #include "minigames/apples/Fertilizer.h"
 
 #include "framework/BaseSceneManager.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/physics/Collider2D.h"
 #include "shell/GameManager.h"
 #include "toolkit/AnimationCurveBehaviour.h"

@@ -1,6 +1,7 @@
 #include "minigames/apples/LadyBird.h"
 
 #include "framework/BaseSceneManager.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/Reset.h"
 #include "toolkit/Move.h"
 
