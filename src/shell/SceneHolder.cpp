@@ -6,6 +6,7 @@
 #include "hub/ShopTutorial.h"
 #include "hub/X2CoinsScreen.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/Trace.h"
 #include "shell/CameraManager.h"
 #include "shell/Character.h"
 #include "shell/Fade.h"
@@ -76,6 +77,13 @@ void Forward(const Handle<AnimationCurveBehaviour>& a) { a->StartAnimate(); }
 void Back(const Handle<AnimationCurveBehaviour>& a) { a->Revert(); }
 void SetActive(const Handle<GameObject>& go, bool active) { go->SetActive(active); }
 GameManager& Game() { return GameManager::Instance(); }
+// The title's root object: the top of the Play button's tree (test fixtures may have none).
+const GameObject* TitleRoot(const Handle<AnimationCurveBehaviour>& playButton) {
+  const AnimationCurveBehaviour* button = playButton.Get();
+  const GameObject* g = button ? button->GetGameObject() : nullptr;
+  while (g && g->Parent()) g = g->Parent();
+  return g;
+}
 
 }  // namespace
 
@@ -92,14 +100,31 @@ void SceneHolder::OnDestroy() {
   if (instance_.Get() == this) instance_.Reset();
 }
 
-void SceneHolder::Start() { Game().PlayBackgroundSound("StartScene"); }
+void SceneHolder::Start() {
+  Game().PlayBackgroundSound("StartScene");
+  TraceScreen("title", TitleRoot(PlayButton));
+}
+
+void SceneHolder::TraceScreen(const std::string& name, const GameObject* root) {
+  Trace::Write("screen", {{"name", name}, {"root", root ? root->Path() : std::string()}});
+}
+
+void SceneHolder::LeaveHub() { _hubLeft = true; }
 
 void SceneHolder::ShowInterstitial() {
   if (AdsPlugin* ads = AdsPlugin::InstanceIfAny()) ads->ShowInterstitialAd();
 }
 
 void SceneHolder::StartFade(std::function<void()> action, std::function<void()> onDone) {
-  StartRoutine(Fade->BeginFade(std::move(action), std::move(onDone)));
+  // A slide that ends during the fade releases plain blocks; the hold keeps the flag set until
+  // the fade has cleared, so nothing that waits for it (a delayed shop opening) slips in while
+  // the screen changes.
+  auto hold = std::make_shared<GameManager::InputHold>();
+  StartRoutine(Fade->BeginFade(std::move(action),
+                               [hold = std::move(hold), onDone = std::move(onDone)]() mutable {
+                                 hold.reset();
+                                 if (onDone) onDone();
+                               }));
 }
 
 void SceneHolder::HubButtons(bool leave, bool withCoins) {
@@ -143,6 +168,8 @@ void SceneHolder::OnPlayClick() {
 }
 
 Routine SceneHolder::PlayRoutine() {
+  // From the press until the fade takes over: the title buttons' slides release plain blocks.
+  GameManager::InputHold hold;
   Game().PlayUiSoundOn("EnterButton", 0);
   co_await Seconds(0.8f);
   Forward(LeftButtons);
@@ -152,6 +179,8 @@ Routine SceneHolder::PlayRoutine() {
   StartFade(
       [this] {
         ShowInterstitial();
+        _hubLeft = false;
+        TraceScreen("hub", MainScene.Get());
         ActivateCharacter();
         CameraManager->SetMenuCamera();
         HubButtons(false, true);
@@ -185,8 +214,10 @@ void SceneHolder::OpenScene(ShopItemType type) {
 void SceneHolder::OpenSceneAt(int index) {
   blockSceneChange = true;
   GameManager::BlockInput();
+  LeaveHub();
   StartFade(
       [this, index] {
+        FarmManager->HideShops();
         // Optional: set only when the shop opened a mini-game by its produce.
         if (GameObject* previous = _previousScene.Scene()) previous->SetActive(false);
         CameraManager->SetSceneCamera();
@@ -194,6 +225,7 @@ void SceneHolder::OpenSceneAt(int index) {
           ShowInterstitial();
           _currentIndex = index;
           Scenes[index].scene->SetActive(true);
+          TraceScreen(Scenes[index].scene->Name, Scenes[index].scene.Get());
           SetActive(MainScene, false);
           SetActive(ReturnButton, true);
         } else {
@@ -207,6 +239,8 @@ void SceneHolder::OpenSceneAt(int index) {
 }
 
 void SceneHolder::OpenMainScene() {
+  _hubLeft = false;
+  TraceScreen("hub", MainScene.Get());
   CameraManager->SetMenuCamera();
   _currentScene.scene->SetActive(false);
   SetActive(ReturnButton, false);
@@ -244,9 +278,12 @@ void SceneHolder::LevelDone() {
 }
 
 Routine SceneHolder::MenuShow() {
-  GameManager::BlockInput();
-  BackToHub();
-  co_await Seconds(1.5f);
+  {
+    // Until the offer opens: the hub buttons' slides release plain blocks.
+    GameManager::InputHold hold;
+    BackToHub();
+    co_await Seconds(1.5f);
+  }
   X2CoinsScreen->OpenX2CoinsScreen(_currentScene.GetReward());
   GameManager::UnblockInput();
 }
@@ -346,14 +383,18 @@ void SceneHolder::OnReturnToStartClick() {
   // The shop ignores a close while input is blocked: close it first.
   ShopManager->Close();
   GameManager::BlockInput();
+  LeaveHub();
   Game().PlayUiSoundOn("BackButton", 0);
   HubButtons(true, true);
   StartFade(
       [this] {
         LogInfo("Reklama");
         ShowInterstitial();
-        FarmManager->HideStoreMode();
+        FarmManager->HideShops();
+        // Already behind the cover: the store mode's view goes without a fade of its own.
+        FarmManager->HideStoreModeView();
         CameraManager->SetSceneCamera();
+        TraceScreen("title", TitleRoot(PlayButton));
         Back(LeftButtons);
         Back(RightButtons);
         Back(PlayButton);

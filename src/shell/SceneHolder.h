@@ -85,6 +85,10 @@ class SceneHolder : public Component, public ILevelDone {
   // The coin sequence; also started by the reward offer when it closes.
   Routine LeveDone();
 
+  // True from a press that takes the road away from the hub (back to the title, a mini-game
+  // opening) until the hub shows again; nothing may open a shop meanwhile.
+  bool HubLeft() const { return _hubLeft; }
+
   const SceneHolderItem& CurrentScene() const { return _currentScene; }
   void SetCurrentScene(const SceneHolderItem& item) { _currentScene = item; }
   int CurrentIndex() const { return _currentIndex; }
@@ -106,8 +110,13 @@ class SceneHolder : public Component, public ILevelDone {
   // The tutorial's start amount the first time, else the pending reward.
   void PayReward();
   void ShowInterstitial();
-  // Fade on this component: `action` at full cover, `onDone` when clear.
+  // Fade on this component: `action` at full cover, `onDone` when clear. Input stays blocked
+  // until then, whatever slide ends meanwhile.
   void StartFade(std::function<void()> action, std::function<void()> onDone = {});
+  // The road leaves the hub: no shop opens from now on, and behind the full cover both go.
+  void LeaveHub();
+  // A "screen" trace line: the screen shown from this full cover on, with its root object.
+  static void TraceScreen(const std::string& name, const GameObject* root);
   void OpenSceneAt(int index);
   // The hub buttons leave (forward) or come in (back).
   void HubButtons(bool leave, bool withCoins);
@@ -120,6 +129,7 @@ class SceneHolder : public Component, public ILevelDone {
   SceneHolderItem _currentScene;
   SceneHolderItem _previousScene;
   int _currentIndex = -1;
+  bool _hubLeft = false;
 
   static inline Handle<SceneHolder> instance_;
 };
