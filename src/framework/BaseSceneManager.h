@@ -4,8 +4,8 @@
 
 #include "framework/InterfaceList.h"
 #include "framework/InterfaceRef.h"
-#include "framework/LevelEnd.h"
 #include "framework/SceneStage.h"
+#include "shell/LevelEnd.h"
 #include "shell/SharedTypes.h"
 
 namespace farm {

@@ -62,6 +62,8 @@ GameObject* HandController::SetNext() {
   GameObject* copy = scene->Instantiate(*item, GripPosition(), item->GetTransform().Rotation(),
                                         HandTransform().GetGameObject());
   _cloneItem = copy;
+  std::erase_if(copies_, [](const Handle<GameObject>& h) { return !h; });
+  copies_.emplace_back(copy);
   copy->SetActive(true);
   Handle<HandController> self(this);
   auto leave = [self] {
@@ -137,12 +139,27 @@ Routine HandController::ReturnRoutine() {
   if (auto* drag = item->GetComponent<DragBehaviour>()) drag->SetEnabled(false);
   move->SetEnabled(true);
   platform::Transform* moved = move->Transform ? move->Transform.Get() : &item->GetTransform();
+  GameObject* movedObject = moved->GetGameObject();
+  // A scene object (not a copy of the hand's) is only carried: remember where it belongs.
+  if (!IsOwnCopy(movedObject) && moved->Parent() != &HandTransform()) {
+    std::erase_if(carried_,
+                  [movedObject](const Carried& c) { return c.item.Get() == movedObject; });
+    platform::Transform* home = moved->Parent();
+    carried_.push_back({Handle<GameObject>(movedObject),
+                        Handle<GameObject>(home ? home->GetGameObject() : nullptr),
+                        movedObject->SiblingIndex()});
+  }
   moved->SetParent(&HandTransform(), true);
   Handle<HandController> self(this);
   Handle<Move> mover(move);
-  move->OnMoveDone.AddListener([self, mover] {
+  ForgetReturnListener();
+  returnMover_ = mover;
+  returnListener_ = move->OnMoveDone.AddListener([self, mover] {
     if (Move* m = mover.Get()) m->OnMoveDone.RemoveAllListeners();
-    if (HandController* hand = self.Get()) hand->OnReturnArrived();
+    if (HandController* hand = self.Get()) {
+      hand->returnListener_ = -1;
+      hand->OnReturnArrived();
+    }
   });
   move->StartMove(GripPosition());
 }
@@ -169,16 +186,47 @@ Routine HandController::DisposeReturned() {
   OnItemInHandEvent.Invoke();
 }
 
+bool HandController::IsOwnCopy(const GameObject* g) const {
+  for (const Handle<GameObject>& copy : copies_) {
+    if (copy.Get() == g) return true;
+  }
+  return false;
+}
+
+void HandController::ForgetReturnListener() {
+  if (Move* m = returnMover_.Get(); m && returnListener_ >= 0)
+    m->OnMoveDone.RemoveListener(returnListener_);
+  returnMover_.Reset();
+  returnListener_ = -1;
+}
+
 void HandController::ClearChilds() {
   platform::Transform& hand = HandTransform();
   for (auto& child : ChildSnapshot(hand.GetGameObject()->Children())) {
     GameObject* g = child.Get();
     if (!g || &g->GetTransform() == ItemPosition.Get()) continue;
-    platform::Destroy(g);
+    if (IsOwnCopy(g)) {
+      platform::Destroy(g);
+      continue;
+    }
+    for (const Carried& c : carried_) {
+      if (c.item.Get() != g) continue;
+      GameObject* home = c.home.Get();
+      g->SetParent(home, true);
+      g->SetSiblingIndex(c.sibling);
+      break;
+    }
   }
+  std::erase_if(copies_, [](const Handle<GameObject>& h) { return !h || h->IsDestroyed(); });
+  // What went home needs no home any more; what is still carried keeps its entry.
+  std::erase_if(carried_, [&hand](const Carried& c) {
+    GameObject* g = c.item.Get();
+    return !g || g->GetTransform().Parent() != &hand;
+  });
 }
 
 void HandController::ResetToDefault() {
+  ForgetReturnListener();
   OnItemInHandEvent.RemoveAllListeners();
   _currentItem.Reset();
   if (GameObject* copy = _cloneItem.Get()) platform::Destroy(copy);

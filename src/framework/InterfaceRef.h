@@ -23,10 +23,10 @@ class InterfaceRef {
   void Reset() { component_.Reset(); }
   // Null when unset, gone, or not an I.
   I* Get() const { return dynamic_cast<I*>(component_.Get()); }
-  // Throws (a fault the engine reports) when there is nothing to call.
+  // Requires the component: a call through an empty or gone reference is a reported fault.
   I* operator->() const {
     I* i = Get();
-    if (!i) throw std::logic_error("call through an empty " + TypeNameOf(typeid(I)) + " reference");
+    if (!i) platform::detail::ThrowHandleFault(typeid(I), component_.IsSet());
     return i;
   }
   explicit operator bool() const { return Get() != nullptr; }

@@ -7,6 +7,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextRenderer.h"
 #include "platform/store/PrefStore.h"
+#include "shell/Effects.h"
 #include "shell/Fade.h"
 #include "shell/GameManager.h"
 #include "shell/PrefKeys.h"
@@ -145,10 +146,8 @@ Routine FarmManager::Sparkles(FarmItem* item) {
   GameManager::Instance().PlayFarmSound("MagicShort", 0);
   for (auto& spot : item->ParticlesPositions) {
     Vector3 p = spot->Position();
-    GameObject* copy =
-        Instantiate(ParticleTemplate->Owner(), Vector3(p.x, p.y, -8), ParticleTemplate->Rotation());
-    copy->SetActive(true);
-    Destroy(copy, 3);
+    SpawnEffect(ParticleTemplate->Owner(), Vector3(p.x, p.y, -8), ParticleTemplate->Rotation(),
+                nullptr, 3);
   }
 }
 

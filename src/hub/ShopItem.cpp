@@ -47,6 +47,17 @@ std::optional<FarmItemType> ShopItem::FarmSlot() const {
   }
 }
 
+bool ShopItem::IsProduce() const {
+  const int t = static_cast<int>(Type);
+  return t >= static_cast<int>(ShopItemType::Carrot) && t <= static_cast<int>(ShopItemType::Wool);
+}
+
+bool ShopItem::IsOffered() const {
+  if (!IsProduce()) return true;
+  farm::ShopManager* shop = ShopManager.Get();
+  return shop && shop->IsProduceListed(Type);
+}
+
 void ShopItem::Start() {
   LoadBoughtState();
   UpdateText();

@@ -1,5 +1,7 @@
 #include "minigames/LevelEndProbes.h"
 
+#include "framework/BaseSceneManager.h"
+
 namespace farm {
 
 FARM_REGISTER_COMPONENT(LevelDoneProbe);
@@ -12,6 +14,16 @@ void LevelDoneProbe::Describe(Schema<LevelDoneProbe>& s) {
 }
 
 void LevelDoneProbe::Start() {
+  if (!Level) {
+    if (Scene* scene = Owner().GetScene()) {
+      for (const auto& root : scene->Roots()) {
+        if (root->GetComponent<BaseSceneManager>()) {
+          Level = root.get();
+          break;
+        }
+      }
+    }
+  }
   if (GameObject* level = Level.Get()) level->SetActive(true);
 }
 

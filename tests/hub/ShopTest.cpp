@@ -110,11 +110,15 @@ TEST_F(ShopTest, TheCoinsPanelTakesThePlaceOfTheShopPanelAndGivesItBack) {
   EXPECT_EQ(shop->BuyCoinsScreen->GetTransform().Position(), (Vector3{0, 0, 0}));
   EXPECT_TRUE(Shown());
 
+  // Closing: the coins panel goes up as the shop panel comes back under its dim, at once.
   shop->CloseBuyCoinsScreen();
   EXPECT_FALSE(shop->IsBuyCoinsScreenOpen());
-  RunFor(1.65);
+  RunFor(0.5);
+  EXPECT_GT(shop->Shop->GetTransform().Position().y, -3) << "on its way back";
+  EXPECT_LT(shop->BuyCoinsScreen->GetTransform().Position().y, 3) << "on its way up";
+  EXPECT_TRUE(shop->Background->Owner().ActiveInHierarchy());
+  RunFor(0.65);
   EXPECT_FALSE(shop->BuyCoinsScreenBackground->Owner().ActiveSelf());
-  RunFor(1.1);
   EXPECT_EQ(shop->BuyCoinsScreen->GetTransform().Position(), (Vector3{0, 3, 0}));
   EXPECT_EQ(shop->Shop->GetTransform().Position(), (Vector3{0, 0, 0})) << "the shop is back";
   EXPECT_FALSE(Blocked());

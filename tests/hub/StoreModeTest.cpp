@@ -181,6 +181,12 @@ TEST_F(StoreModeTest, TheCoinCounterClosesTheCoinsPanelAndOpensTheFirstPageASeco
   RunFor(1.05);
   EXPECT_TRUE(PageActive(0));
   EXPECT_TRUE(shop->IsOpening());
+  // The shop panel came back with the coins panel's going; the opening does not play it again.
+  const float y = shop->Shop->GetTransform().Position().y;
+  Frame();
+  EXPECT_GE(shop->Shop->GetTransform().Position().y, y);
+  RunFor(1);
+  EXPECT_EQ(shop->Shop->GetTransform().Position(), (Vector3{0, 0, 0}));
 }
 
 // --- Leaving the hub ---

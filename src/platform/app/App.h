@@ -35,6 +35,9 @@ struct AppOptions {
   bool offline = false;
   // Headless runs draw only for screenshots unless this is set.
   bool drawFrames = false;
+  // "software", "opengl", or empty: the software renderer headless, the accelerated one in a
+  // window. Headless, opengl draws on the offscreen video driver (EGL, no display needed).
+  std::string renderer;
   bool dumpScene = false;
   bool listTypes = false;
   bool fullscreen = false;
@@ -86,6 +89,10 @@ class App {
     std::function<bool(const Vector3& world, Vector2& pixels)> worldToWindow;
     // Writes a PNG of the current frame.
     std::function<bool(const std::string& path, std::string& error)> screenshot;
+    // The object a touch at window pixels (top-left origin) would reach first, or null.
+    std::function<GameObject*(Vector2 pixels)> hitTest;
+    // The object the pointer holds (pressed or dragged since its press), or null.
+    std::function<GameObject*()> held;
   };
   Hooks& GetHooks() { return hooks_; }
   Vector2 WindowSize() const;
@@ -113,6 +120,7 @@ class App {
   int logListener_ = 0;
   std::chrono::steady_clock::time_point started_{};
   bool startupTraced_ = false;
+  std::string drawing_;  // the renderer and video driver in use, logged as the run starts
 };
 
 }  // namespace platform

@@ -278,7 +278,8 @@ bool ScriptRunner::Fail(const Action& a, const std::string& why) {
 }
 
 bool ScriptRunner::ResolveTarget(const Target& t, App& app, Scene& scene, Vector2& px,
-                                 std::string& error) {
+                                 std::string& error, GameObject** resolved) {
+  if (resolved) *resolved = nullptr;
   if (t.isPoint) {
     px = t.point;
     return true;
@@ -311,7 +312,44 @@ bool ScriptRunner::ResolveTarget(const Target& t, App& app, Scene& scene, Vector
     error = "cannot place the pointer on '" + t.path + "'";
     return false;
   }
+  if (resolved) *resolved = g;
   return true;
+}
+
+namespace {
+
+bool Within(const GameObject* g, const GameObject* root) {
+  for (; g; g = g->Parent()) {
+    if (g == root) return true;
+  }
+  return false;
+}
+
+std::string Pixels(Vector2 px) {
+  return std::to_string(static_cast<int>(std::lround(px.x))) + " " +
+         std::to_string(static_cast<int>(std::lround(px.y)));
+}
+
+}  // namespace
+
+bool ScriptRunner::CheckReach(const Target& t, GameObject* target, Vector2 px, App& app,
+                              const GameObject* alsoAllowed, std::string& error) {
+  const Vector2 window = app.WindowSize();
+  const std::string size =
+      std::to_string(static_cast<int>(window.x)) + "x" + std::to_string(static_cast<int>(window.y));
+  const std::string what = t.isPoint ? "the point " + Pixels(px) : "'" + t.path + "'";
+  if (px.x < 0 || px.y < 0 || px.x >= window.x || px.y >= window.y) {
+    error = t.isPoint ? what + " is outside the " + size + " window"
+                      : what + " is at " + Pixels(px) + ", outside the " + size + " window";
+    return false;
+  }
+  if (!target || !app.GetHooks().hitTest) return true;
+  GameObject* hit = app.GetHooks().hitTest(px);
+  if (!hit || Within(hit, target) || Within(hit, alsoAllowed)) return true;
+  GameObject* held = app.GetHooks().held ? app.GetHooks().held() : nullptr;
+  if (Within(hit, held)) return true;
+  error = what + " at " + Pixels(px) + " is covered by '" + hit->Path() + "'";
+  return false;
 }
 
 namespace {
@@ -333,13 +371,18 @@ bool ScriptRunner::StartAction(const Action& a, App& app, Scene& scene) {
       deadline_ = now + (a.hasSeconds ? a.seconds : 30.0);
       return LoggedSince(mark_, a.text);
     case Action::Kind::Tap:
-    case Action::Kind::Press:
-      if (!ResolveTarget(a.a, app, scene, pointer_, err)) return Fail(a, err);
+    case Action::Kind::Press: {
+      GameObject* target = nullptr;
+      if (!ResolveTarget(a.a, app, scene, pointer_, err, &target)) return Fail(a, err);
+      if (!CheckReach(a.a, target, pointer_, app, nullptr, err)) return Fail(a, err);
       Pointer(app, pointer_, true);
       return a.kind == Action::Kind::Press;
+    }
     case Action::Kind::Move: {
       Vector2 to;
-      if (!ResolveTarget(a.a, app, scene, to, err)) return Fail(a, err);
+      GameObject* target = nullptr;
+      if (!ResolveTarget(a.a, app, scene, to, err, &target)) return Fail(a, err);
+      if (!CheckReach(a.a, target, to, app, nullptr, err)) return Fail(a, err);
       moveFrom_ = pointer_;
       moveTo_ = to;
       moveStart_ = now;
@@ -351,8 +394,13 @@ bool ScriptRunner::StartAction(const Action& a, App& app, Scene& scene) {
       return true;
     case Action::Kind::Drag: {
       Vector2 from, to;
-      if (!ResolveTarget(a.a, app, scene, from, err)) return Fail(a, err);
-      if (!ResolveTarget(a.b, app, scene, to, err)) return Fail(a, err);
+      GameObject* source = nullptr;
+      GameObject* target = nullptr;
+      if (!ResolveTarget(a.a, app, scene, from, err, &source)) return Fail(a, err);
+      if (!ResolveTarget(a.b, app, scene, to, err, &target)) return Fail(a, err);
+      if (!CheckReach(a.a, source, from, app, nullptr, err)) return Fail(a, err);
+      // The thing dragged may lie over its destination.
+      if (!CheckReach(a.b, target, to, app, source, err)) return Fail(a, err);
       pointer_ = moveFrom_ = from;
       moveTo_ = to;
       moveStart_ = now;

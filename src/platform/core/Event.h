@@ -73,15 +73,7 @@ class Event {
     std::vector<EventEntry> entries = Entries;
     auto listeners = listeners_;
     for (const auto& e : entries) detail::InvokeEntry(e, eventArg);
-    for (auto& [id, l] : listeners) {
-      try {
-        l(args...);
-      } catch (const FatalFault&) {
-        throw;
-      } catch (const std::exception& ex) {
-        Engine::Report(nullptr, "event listener", ex.what());
-      }
-    }
+    for (auto& [id, l] : listeners) Engine::Guard(nullptr, "event listener", [&] { l(args...); });
   }
 
  private:

@@ -502,8 +502,7 @@ void InvokeEntry(const EventEntry& entry, const Value& eventArg) {
   auto call = [method = entry.Resolved, handle = entry.Target, arg]() {
     Object* t = handle.Get();
     if (!t) return;
-    Engine::Guard(dynamic_cast<Component*>(t), method->name.c_str(),
-                  [&] { method->invoke(*t, arg); });
+    Engine::Guard(t, method->name.c_str(), [&] { method->invoke(*t, arg); });
   };
   if (entry.Delay > 0 && Scene::Current()) {
     Scene::Current()->After(entry.Delay, call);

@@ -49,6 +49,9 @@ class PointerInput {
   // when it has none; false without a main camera. Play scripts aim there.
   static bool ObjectToWindow(const GameObject& object, Vector2& pixels);
 
+  // While pressed: the object the drag goes to once one began, else the one hit at the press
+  // (null when the press hit nothing). Null when not pressed.
+  static GameObject* Held();
   static bool Pressed();
   static bool Dragging();
   // The pointer record as the next event would carry it.

@@ -19,6 +19,7 @@ void TextRenderer::Describe(Schema<TextRenderer>& s) {
       .Field("Color", &TextRenderer::Color)
       .Field("Anchor", &TextRenderer::Anchor)
       .Field("SortingOrder", &TextRenderer::SortingOrder)
+      .Field("MaskInteraction", &TextRenderer::MaskInteraction)
       .Method("SetText", &TextRenderer::SetText)
       .Method("SetAlpha", &TextRenderer::SetAlpha);
 }
