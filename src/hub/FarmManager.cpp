@@ -3,6 +3,7 @@
 #include "hub/HubServices.h"
 #include "hub/ShopManager.h"
 #include "hub/ShopNotifications.h"
+#include "platform/core/Trace.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextRenderer.h"
@@ -126,6 +127,7 @@ FarmItem* FarmManager::Slot(FarmItemType type) {
 void FarmManager::UpdateCoins() {
   LogInfo("Update Coins");
   PrefKeys::WriteCoins(CurrentCoins);
+  Trace::Write("coins", {{"balance", CurrentCoins}});
   const std::string text = std::to_string(CurrentCoins);
   for (auto* counter : {&CurrentCoinsText, &MainSceneCoinsText, &RewardShopCoins}) {
     if (platform::TextRenderer* t = counter->Get()) t->SetText(text);

@@ -10,6 +10,7 @@
 #include "hub/ShopNotifications.h"
 #include "hub/ShopScroll.h"
 #include "platform/core/MainThread.h"
+#include "platform/core/Trace.h"
 #include "shell/Character.h"
 #include "shell/Fade.h"
 #include "shell/GameManager.h"
@@ -217,6 +218,7 @@ void ShopManager::BuyItem(ShopItem* item) {
     if (bought) return;
     gm.PlayUiSoundOn("WhenBuyCouns_MainSound", kPurchaseSoundChannel);
     farm.CurrentCoins = AddCoinsSaturated(farm.CurrentCoins, -item->ItemCost);
+    Trace::Write("purchase", {{"cost", item->ItemCost}, {"item", item->Owner().Path()}});
   };
   if (std::optional<FarmItemType> slot = item->FarmSlot()) {
     pay();

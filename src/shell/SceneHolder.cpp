@@ -255,6 +255,14 @@ void SceneHolder::OnDestroy() {
 
 void SceneHolder::Start() {
   Game().PlayBackgroundSound("StartScene");
+  // Every screen's root object, then the one shown first.
+  nlohmann::json roots = nlohmann::json::array();
+  if (const GameObject* title = TitleRoot(PlayButton)) roots.push_back(title->Path());
+  if (const GameObject* hub = MainScene.Get()) roots.push_back(hub->Path());
+  for (const SceneHolderItem& item : Scenes) {
+    if (const GameObject* game = item.Scene()) roots.push_back(game->Path());
+  }
+  Trace::Write("screens", {{"roots", std::move(roots)}});
   TraceScreen("title", TitleRoot(PlayButton));
 }
 
