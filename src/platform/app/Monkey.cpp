@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <unordered_set>
 
@@ -35,13 +36,15 @@ constexpr double kOntoDropZone = 0.85;
 constexpr double kDropCredit = 2;
 // After a gesture, how often a short pause follows it (otherwise the next comes at once).
 constexpr double kPause = 0.65;
-// A tap followed this soon (run seconds) by a cover counts as one that leaves the screen.
-constexpr double kLeaveWithin = 1.0;
+// A tap followed this soon (run seconds) by another screen counts as one that leaves it (a
+// fade reaches full cover in about 0.6 s, the coins page opens after a second).
+constexpr double kLeaveWithin = 2.0;
 // After each arrival the monkey stays this long (run seconds, at random), pressing what leaves
 // the screen this much less often; what quit the game is pressed less often still.
-constexpr double kStayMin = 60, kStayMax = 480;
+constexpr double kStayMin = 90, kStayMax = 600;
 constexpr double kLeavingWeight = 0.02;
-constexpr double kSeldomWeight = 0.03;
+constexpr double kSeldomWeight = 0.002;
+constexpr double kOffScreenWeight = 0.1;
 
 using Kind = ScriptRunner::Action::Kind;
 
@@ -155,40 +158,53 @@ void Monkey::Learn(const View& view, double now) {
     if (!stillLive) ++drops_[draggedTo_];
   }
   draggedFrom_.clear();
-  if (view.covered || view.live.empty()) {
-    if (!covered_) {
-      // The press just before may have taken the game elsewhere: seen when the cover lifts.
-      covered_ = true;
-      suspect_ = now - lastPressAt_ < kLeaveWithin ? lastTapped_ : std::string();
-    }
-  } else {
-    std::vector<std::string> liveNow;
-    for (const Target& t : view.live) liveNow.push_back(t.path);
-    if (covered_) {
-      // Arrived: stay a while.
-      covered_ = false;
-      stayUntil_ = now + Seconds(kStayMin, kStayMax);
-      size_t same = 0;
-      for (const std::string& p : liveNow) same += Contains(before_, p);
-      if (!suspect_.empty() && same * 2 < std::min(before_.size(), liveNow.size())) {
-        ++leaving_[suspect_];
-      }
-      suspect_.clear();
-    }
-    before_ = std::move(liveNow);
+  while (!recentTaps_.empty() && now - recentTaps_.front().second > kLeaveWithin) {
+    recentTaps_.pop_front();
   }
-  // The last tap stays a suspect for a while: a fade's cover may come a few frames after it.
-  if (now - lastPressAt_ >= kLeaveWithin) lastTapped_.clear();
   lastPress_.clear();
+  if (view.covered) {
+    // A fade's cover comes at once: the last tap shortly before started the change.
+    if (!covered_) suspect_ = recentTaps_.empty() ? std::string() : recentTaps_.back().first;
+    covered_ = true;
+    return;
+  }
+  if (view.live.empty()) return;
+  // The screen is the top-level object most live targets belong to, taken when a cover lifts:
+  // a panel opening or a mole coming up does not change it.
+  std::map<std::string, int> perRoot;
+  for (const Target& t : view.live) ++perRoot[t.path.substr(0, t.path.find('/'))];
+  std::string screen;
+  int most = 0;
+  for (const auto& [root, count] : perRoot) {
+    if (count > most) {
+      most = count;
+      screen = root;
+    }
+  }
+  if (covered_ && !screen_.empty() && screen != screen_) {
+    // Arrived: stay a while.
+    stayUntil_ = now + Seconds(kStayMin, kStayMax);
+    if (!suspect_.empty()) ++leaving_[suspect_];
+  }
+  // Also when more of them come to another top-level object than to the screen's (a game's
+  // pieces come up after its cover lifted, over the return button and the banner).
+  const auto onScreen = perRoot.find(screen_);
+  if (covered_ || screen_.empty() || onScreen == perRoot.end() || most > onScreen->second) {
+    screen_ = screen;
+  }
+  covered_ = false;
+  suspect_.clear();
 }
 
 double Monkey::Weight(const Target& t, double now) const {
   if (Contains(seldom_, t.path)) return kSeldomWeight;
+  double weight = 1;
   if (now < stayUntil_) {
-    auto it = leaving_.find(t.path);
-    if (it != leaving_.end() && it->second >= 1) return kLeavingWeight;
+    if (leaving_.count(t.path)) weight *= kLeavingWeight;
+    // What lies over every screen (a return button, a banner) is not the screen's play.
+    if (t.path.substr(0, t.path.find('/')) != screen_) weight *= kOffScreenWeight;
   }
-  return 1;
+  return weight;
 }
 
 Monkey::View Monkey::Look(App& app, Scene& scene) {
@@ -264,15 +280,12 @@ std::vector<Monkey::Step> Monkey::Next(App& app, Scene& scene) {
   }
   std::vector<Step> steps;
   // What a gesture pressed first (what may take the game elsewhere).
-  auto pressed = [&](const std::string& path) {
-    lastPress_ = path;
-    lastPressAt_ = now;
-  };
+  auto pressed = [&](const std::string& path) { lastPress_ = path; };
   auto tap = [&](Vector2 p, const std::string& aim) {
     // Only taps are suspects when a cover comes (a drag may start one on the way, too late
     // to blame).
     pressed(aim);
-    lastTapped_ = aim;
+    if (!aim.empty()) recentTaps_.emplace_back(aim, now);
     Step s{Make(Kind::Tap), aim};
     s.action.a = At(p);
     steps.push_back(std::move(s));

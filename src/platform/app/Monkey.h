@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <random>
 #include <string>
@@ -79,20 +80,19 @@ class Monkey {
 
   std::mt19937_64 rng_;
   std::vector<std::string> seldom_;
-  // What took the game to another screen, and how often: a tap right before a cover, after
-  // which what takes presses was mostly new.
+  // What took the game to another screen, and how often: the tap right before a cover after
+  // which most live targets belong to another top-level object.
   std::map<std::string, int> leaving_;
-  std::vector<std::string> before_;  // what took presses before the cover
-  std::string suspect_;              // pressed just before the cover
+  std::deque<std::pair<std::string, double>> recentTaps_;  // what was tapped, and when
+  std::string screen_;
+  std::string suspect_;  // tapped right before the cover
   bool covered_ = false;
   double stayUntil_ = 0;
   std::string lastPress_;
-  std::string lastTapped_;
   // Where drags were taken in: a drop zone whose drag made the dragged thing stop taking presses
   // (it went into the basket) is chosen more often.
   std::map<std::string, int> drops_;
   std::string draggedFrom_, draggedTo_;
-  double lastPressAt_ = -1;
 };
 
 }  // namespace platform
