@@ -26,11 +26,11 @@ case "$what" in
     name=${2:?usage: ci.sh alone GAME [SECONDS]}
     scene="$assets/scenes/$name/standalone.json"
     [ -f "$scene" ] || { echo "monkey: no stand-alone scene $scene" >&2; exit 2; }
-    exec "$driver" "$game" "$assets" --scene "$scene" --seeds 1-2 --seconds "${3:-120}" \
+    exec "$driver" "$game" "$assets" --scene "$scene" --seeds 1-2 --seconds "${3:-420}" \
       --window 1280x720 --jobs "$jobs" --shrink-runs 60 --out "build/monkey-ci/$name"
     ;;
   game)
-    exec "$driver" "$game" "$assets" --seeds 1 --seconds "${2:-150}" \
+    exec "$driver" "$game" "$assets" --seeds 1 --seconds "${2:-300}" \
       --window 1280x720 --window 1024x768 --window 2400x1080 --jobs "$jobs" --shrink-runs 60 \
       --out build/monkey-ci/game
     ;;
