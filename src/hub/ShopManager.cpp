@@ -11,6 +11,7 @@
 #include "hub/ShopScroll.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/Trace.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/Character.h"
 #include "shell/Fade.h"
 #include "shell/GameManager.h"
