@@ -32,7 +32,7 @@ TEST_F(HiveTest, ATapOpensAPulsingHiveOnce) {
                         {"a pulsing hive", true, 1, 1, true},
                         {"an opened hive tapped again", true, 2, 1, true}};
   for (const Case& c : cases) {
-    NewScene();
+    Fresh();
     LoadScene();
     StartGame();
     if (c.pulsing) SkipTo(1);

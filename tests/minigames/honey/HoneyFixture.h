@@ -14,6 +14,7 @@
 #include "minigames/honey/HoneySceneManager.h"
 #include "platform/core/AssetFile.h"
 #include "platform/input/PointerInput.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteAtlas.h"
 #include "shell/Fade.h"
@@ -40,6 +41,13 @@ class HoneyTest : public FrameworkTest {
       {"name": "Fade", "components": [
         {"type": "Fade", "FadeTexture": "ui/fade", "FadeSpeed": 0.8, "RaycastBlock": "Fade/Blocker"}],
        "children": [{"name": "Blocker", "active": false}]},)";
+  }
+
+  // A new scene and a new log, for the next case of a table.
+  void Fresh() {
+    log.reset();
+    NewScene();
+    log = std::make_unique<LogRecorder>();
   }
 
   void LoadScene() {

@@ -22,7 +22,11 @@ class HoneyHeathBigTest : public HoneyTest {
     ASSERT_TRUE(CloseUp()->Owner().ActiveSelf());
     ASSERT_TRUE(CloseUp()->IsJar());
   }
-  int JarsMade() { return static_cast<int>(game->TrashHolder->Owner().Children().size()); }
+  int JarsMade() {
+    int n = 0;
+    for (auto& child : game->TrashHolder->Owner().Children()) n += child->Name == "FullJar" ? 1 : 0;
+    return n;
+  }
 };
 
 TEST_F(HoneyHeathBigTest, ATapFillsTheJarUnderTheTapOnlyWhenOneWaits) {
@@ -35,7 +39,7 @@ TEST_F(HoneyHeathBigTest, ATapFillsTheJarUnderTheTapOnlyWhenOneWaits) {
                         {"before the next jar has come", 3.6, 0},
                         {"once the next jar is there", 5.5, 1}};
   for (const Case& c : cases) {
-    NewScene();
+    Fresh();
     OpenCloseUp();
     CloseUp()->OnClick();
     EXPECT_EQ(CloseUp()->CurrentJarIndex(), 1) << c.name;

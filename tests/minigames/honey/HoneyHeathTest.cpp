@@ -58,7 +58,7 @@ TEST_F(HoneyHeathTest, OnlyAFingerMovingOnBothAxesOverACombTurnsTheHandle) {
                         {"only up and down", true, {-0.995f, 0.1f, 0}, false},
                         {"held still", true, {-1, 0, 0}, false}};
   for (const Case& c : cases) {
-    NewScene();
+    Fresh();
     OpenHives();
     if (c.comb) DropComb(0);
     DragAt({-1, 0, 0});

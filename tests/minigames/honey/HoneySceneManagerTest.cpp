@@ -7,6 +7,7 @@
 
 #include "minigames/honey/HoneyFixture.h"
 #include "platform/core/SceneLoader.h"
+#include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Collider2D.h"
 #include "shell/GameManager.h"
 #include "toolkit/DragBehaviour.h"
@@ -76,11 +77,11 @@ TEST_F(HoneySceneTest, ShortOrBrokenBeeAndHiveListsFailTheLoad) {
   };
   const std::vector<Case> cases = {
       {"nine bees", ", " + bees, "]", "field 'Bees'"},
-      {"an empty bee entry", bees, "\"\"]", "field 'Bees'"},
+      {"an empty bee entry", bees, "\"\"]", "/Bees/9"},
       {"no hives", hives, "\"Hives\": []", "field 'Hives'"},
       {"an empty hive entry", hives, "\"Hives\": [\"Honey/Hives/Hive1#Hive\", \"\"]",
-       "field 'Hives'"},
-      {"no fade", "\"Fade\": \"Fade#Fade\"", "\"Fade\": \"\"", "field 'Fade'"},
+       "/Hives/1"},
+      {"no fade", "\"Fade\": \"Fade#Fade\"", "\"Fade\": \"\"", "/Fade"},
   };
   for (const Case& c : cases) {
     std::string broken = original;
@@ -134,7 +135,7 @@ TEST_F(HoneySceneTest, OnlyAListedBeeTouchedOnceWhileTheSmokerWorksCounts) {
       {"a listed bee without its tag", true, true, false, false, 0},
   };
   for (const Case& c : cases) {
-    NewScene();
+    Fresh();
     LoadScene();
     StartGame();
     ASSERT_NE(smoker, nullptr) << c.name;
@@ -203,7 +204,7 @@ TEST_F(HoneySceneTest, TheLevelLeftMidFadeLeavesNoDarkScreenAndNoBlock) {
                         {"clearing from the close-up", 3, 2.0},
                         {"darkening back to the meadow", 4, 0.6}};
   for (const Case& c : cases) {
-    NewScene();
+    Fresh();
     LoadScene();
     StartGame();
     RunFor(3);  // the opening fade of the stand-in is over
@@ -244,7 +245,7 @@ TEST_F(HoneySceneTest, TheFadesSwapTheMeadowAndTheCloseUp) {
 // A level left at any stage is put back whole for the next one.
 TEST_F(HoneySceneTest, AResetMidStagePutsEverythingBack) {
   for (int stage = 0; stage < 5; ++stage) {
-    NewScene();
+    Fresh();
     LoadScene();
     StartGame();
     SkipTo(stage);

@@ -35,7 +35,7 @@ TEST_F(SmokerTest, ItPuffsOnlyOnceDroppedAndOneAtATime) {
                         {"dropped", true, 1, 1},
                         {"tapped again mid-puff", true, 3, 1}};
   for (const Case& c : cases) {
-    NewScene();
+    Fresh();
     Show();
     EXPECT_FALSE(Stand()->SmokerSpriteRenderer->Enabled()) << c.name;
     if (c.dropped) Stand()->OnDrop();
