@@ -8,6 +8,7 @@
 #include "shell/Fade.h"
 #include "shell/GameManager.h"
 #include "shell/Reset.h"
+#include "toolkit/DragBehaviour.h"
 #include "toolkit/Move.h"
 #include "toolkit/ProgressBarBehaviour.h"
 
@@ -71,6 +72,13 @@ void HoneySceneManager::ActivateBees(int progress) {
   }
 }
 
+void HoneySceneManager::PutSmokerAway() {
+  GameObject* copy = _smokerCopy.Get();
+  if (!copy) return;
+  if (auto* drag = copy->GetComponent<DragBehaviour>()) drag->SetEnabled(false);
+  if (Move* move = copy->GetComponent<Move>()) move->StartMove();
+}
+
 void HoneySceneManager::ShowCloseUp() {
   HoneyHeath->Owner().SetActive(false);
   Background2->SetActive(true);
@@ -104,6 +112,7 @@ void HoneySceneManager::OnStageChange(StageType stage) {
       break;
     case StageType::Stage2:
       ProgressBar->Hide();
+      PutSmokerAway();
       for (auto& hive : Hives) hive->ActivateHive();
       break;
     case StageType::Stage3: {

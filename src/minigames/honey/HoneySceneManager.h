@@ -62,6 +62,8 @@ class HoneySceneManager : public BaseSceneManager {
 
  private:
   void ActivateBees(int progress);
+  // The bees are gone: the smoker leaves the meadow (its own Move), out of the hives' way.
+  void PutSmokerAway();
   void ShowCloseUp();
   void HideCloseUp();
 
