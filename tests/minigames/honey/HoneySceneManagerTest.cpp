@@ -43,7 +43,8 @@ TEST_F(HoneySceneTest, TheSceneFileIsWiredToItsComponents) {
   EXPECT_EQ(game->Bees.size(), 10u);
   EXPECT_EQ(game->Stages[0].ProgressToDone, 10) << "one per bee";
   EXPECT_EQ(game->Stages[1].ProgressToDone, static_cast<int>(game->Hives.size()));
-  EXPECT_EQ(game->Stages[2].ProgressToDone, static_cast<int>(game->Hives.size())) << "one comb each";
+  EXPECT_EQ(game->Stages[2].ProgressToDone, static_cast<int>(game->Hives.size()))
+      << "one comb each";
   EXPECT_EQ(game->Stages[3].ProgressToDone, game->HoneyHeathBig->MaxJarCount);
   EXPECT_EQ(game->Stages[4].ProgressToDone, static_cast<int>(game->FullJars.size()));
   EXPECT_EQ(game->Fade.Get(), fade);
@@ -69,8 +70,9 @@ TEST_F(HoneySceneTest, ShortOrBrokenBeeAndHiveListsFailTheLoad) {
   text << in.rdbuf();
   const std::string original = text.str();
   const std::string bees = "\"Honey/Bees/Bee10#Reset\"]";
-  const std::string hives = "\"Hives\": [\"Honey/Hives/Hive1#Hive\", \"Honey/Hives/Hive2#Hive\", "
-                            "\"Honey/Hives/Hive3#Hive\"]";
+  const std::string hives =
+      "\"Hives\": [\"Honey/Hives/Hive1#Hive\", \"Honey/Hives/Hive2#Hive\", "
+      "\"Honey/Hives/Hive3#Hive\"]";
   struct Case {
     const char* name;
     std::string from, to, error;
@@ -79,8 +81,7 @@ TEST_F(HoneySceneTest, ShortOrBrokenBeeAndHiveListsFailTheLoad) {
       {"nine bees", ", " + bees, "]", "field 'Bees'"},
       {"an empty bee entry", bees, "\"\"]", "/Bees/9"},
       {"no hives", hives, "\"Hives\": []", "field 'Hives'"},
-      {"an empty hive entry", hives, "\"Hives\": [\"Honey/Hives/Hive1#Hive\", \"\"]",
-       "/Hives/1"},
+      {"an empty hive entry", hives, "\"Hives\": [\"Honey/Hives/Hive1#Hive\", \"\"]", "/Hives/1"},
       {"no fade", "\"Fade\": \"Fade#Fade\"", "\"Fade\": \"\"", "/Fade"},
   };
   for (const Case& c : cases) {
@@ -122,9 +123,9 @@ TEST_F(HoneySceneTest, OnlyAListedBeeTouchedOnceWhileTheSmokerWorksCounts) {
   struct Case {
     const char* name;
     bool active;
-    bool bee;       // the object is one of the smoker's bees
-    bool tagged;    // it carries the tag "Bee"
-    bool twice;     // touched a second time
+    bool bee;     // the object is one of the smoker's bees
+    bool tagged;  // it carries the tag "Bee"
+    bool twice;   // touched a second time
     int progress;
   };
   const Case cases[] = {

@@ -31,9 +31,8 @@ TEST_F(SmokerTest, ItPuffsOnlyOnceDroppedAndOneAtATime) {
     int taps;
     int progress;  // after the puff has run
   };
-  const Case cases[] = {{"not dropped", false, 1, 0},
-                        {"dropped", true, 1, 1},
-                        {"tapped again mid-puff", true, 3, 1}};
+  const Case cases[] = {
+      {"not dropped", false, 1, 0}, {"dropped", true, 1, 1}, {"tapped again mid-puff", true, 3, 1}};
   for (const Case& c : cases) {
     Fresh();
     Show();
