@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/BaseSceneManager.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/physics/Collider2D.h"
 #include "shell/GameManager.h"
 #include "shell/Reset.h"

@@ -1,6 +1,7 @@
 #include "minigames/honey/Hive.h"
 
 #include "framework/BaseSceneManager.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/render/SpriteRenderer.h"
 #include "shell/GameManager.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/BaseSceneManager.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/render/Camera.h"
 #include "shell/Effects.h"
 #include "shell/GameManager.h"

@@ -2,6 +2,7 @@
 
 #include "framework/BaseSceneManager.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/GameManager.h"
 #include "toolkit/Move.h"
 

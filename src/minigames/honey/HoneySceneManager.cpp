@@ -5,6 +5,7 @@
 #include "minigames/honey/HoneyHeath.h"
 #include "minigames/honey/HoneyHeathBig.h"
 #include "minigames/honey/Smoker.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/Fade.h"
 #include "shell/GameManager.h"
 #include "shell/Reset.h"

@@ -1,6 +1,7 @@
 #include "minigames/honey/Smoker.h"
 
 #include "framework/BaseSceneManager.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/render/SpriteRenderer.h"
 #include "toolkit/Disolve.h"
 #include "toolkit/Fly.h"
