@@ -54,16 +54,17 @@ void Boat::FillPool() {
   }
 }
 
+// The first fish comes after the first pause, so every level opens on the same empty pond.
 Routine Boat::EnableFish() {
   while (true) {
+    const float wait = Random::Range(MinReleaseTime, MaxReleaseTime);
+    co_await Seconds(wait);
     if (!_fishList.empty()) {
       int i = Random::Range(0, static_cast<int>(_fishList.size()));
       Handle<Fish> fish = _fishList[i];
       _fishList.erase(_fishList.begin() + i);
       if (Fish* f = fish.Get()) f->Owner().SetActive(true);
     }
-    const float wait = Random::Range(MinReleaseTime, MaxReleaseTime);
-    co_await Seconds(wait);
   }
 }
 
@@ -99,8 +100,8 @@ void Boat::CatchFish(Fish* fish) {
   t.SetParent(&FishRod->GetTransform(), true);
   Vector3 point = FishRod->FishPoint->Position();
   const float angle = fish->IsFlip ? 90.0f : -90.0f;
-  StartRoutine(Rotate(Handle<platform::Transform>(&t), Quaternion::Euler(0, 0, angle),
-                      HangRotateTime));
+  StartRoutine(
+      Rotate(Handle<platform::Transform>(&t), Quaternion::Euler(0, 0, angle), HangRotateTime));
   t.SetPosition({point.x, point.y, point.z - 1});
 }
 
@@ -156,10 +157,13 @@ Routine Boat::MoveToBoard(Handle<Fish> fish) {
   }
   farm::FishList& list = *FishBoard;
   Handle<platform::Transform> target = fish->IsFlip ? list.FishFlipPoint : list.FishPoint;
-  StartRoutine(AnimateMoveAndRotation(Handle<platform::Transform>(&fish->GetTransform()),
-                                      target, ToListTime));
+  RoutineHandle flight = StartRoutine(AnimateMoveAndRotation(
+      Handle<platform::Transform>(&fish->GetTransform()), target, ToListTime));
   list.MoveDown();
   co_await Seconds(ToListTime);
+  // The flight's last frame may come after the wait: the fish is put back only once it is over,
+  // or the flight would carry the reset fish off its place in the pond.
+  if (flight.IsRunning()) co_await WaitFor(flight);
   if (Fish* f = fish.Get()) {
     FishBoard->Add(f->Type);
     f->ResetToDefault();

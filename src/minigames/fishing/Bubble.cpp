@@ -60,16 +60,17 @@ void BubbleSpawner::OnEnable() {
 
 void BubbleSpawner::OnDisable() { ResetToDefault(); }
 
+// The first bubble comes after the first pause, so every level opens on the same still pond.
 Routine BubbleSpawner::Spawn() {
   while (true) {
+    const float wait = Random::Range(MinSpawnTime, MaxSpawnTime);
+    co_await Seconds(wait);
     if (Bubble* bubble = BubbleTemplate->GetPooledInstance<Bubble>()) {
       Transform& t = bubble->GetTransform();
       t.SetParent(&GetTransform(), true);
       t.SetPosition({Random::Range(MinX, MaxX), StartY, StartZ});
       bubble->Owner().SetActive(true);
     }
-    const float wait = Random::Range(MinSpawnTime, MaxSpawnTime);
-    co_await Seconds(wait);
   }
 }
 

@@ -61,7 +61,8 @@ void FishRodBehaviour::OnClick(PointerEventData data) {
   game.PlayFarmSound("DropFishRod", 0);
   if (!_mainCamera) _mainCamera = platform::Camera::Main();
   Vector3 point = data.WorldPosition;
-  if (platform::Camera* camera = _mainCamera.Get()) point = camera->ScreenToWorldPoint(data.Position);
+  if (platform::Camera* camera = _mainCamera.Get())
+    point = camera->ScreenToWorldPoint(data.Position);
   Transform& t = GetTransform();
   const Vector3 rod = t.Position();
   MoveDirection = CastDirection(rod, point);
