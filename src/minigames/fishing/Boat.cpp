@@ -7,6 +7,7 @@
 #include "minigames/fishing/FishList.h"
 #include "minigames/fishing/FishRodBehaviour.h"
 #include "platform/core/Random.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "shell/GameManager.h"
 #include "toolkit/CurvesHolder.h"

@@ -1,6 +1,7 @@
 #include "minigames/fishing/Bubble.h"
 
 #include "platform/core/Random.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/render/SpriteRenderer.h"
 

@@ -2,6 +2,7 @@
 
 #include "minigames/fishing/Boat.h"
 #include "platform/core/Random.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/render/SpriteRenderer.h"
 

@@ -1,5 +1,6 @@
 #include "minigames/fishing/FishLine.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/render/LineRenderer.h"
 
 namespace farm {

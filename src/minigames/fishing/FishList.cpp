@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/render/SpriteMask.h"
 #include "platform/render/SpriteRenderer.h"

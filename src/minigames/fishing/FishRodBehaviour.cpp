@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "minigames/fishing/Boat.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/render/Camera.h"
 #include "shell/GameManager.h"
 #include "toolkit/CurvesHolder.h"

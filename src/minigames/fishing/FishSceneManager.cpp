@@ -5,6 +5,7 @@
 #include "minigames/fishing/Board.h"
 #include "minigames/fishing/Boat.h"
 #include "minigames/fishing/FishList.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/GameManager.h"
 #include "shell/Reset.h"
 #include "toolkit/Move.h"
