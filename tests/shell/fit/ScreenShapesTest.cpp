@@ -14,6 +14,7 @@
 #include "hub/FarmManager.h"
 #include "hub/ShopManager.h"
 #include "hub/X2CoinsScreen.h"
+#include "minigames/fishing/FishList.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/app/Settings.h"
 #include "platform/core/AssetFile.h"
@@ -279,6 +280,35 @@ TEST_P(ScreenShapesTest, EveryTouchTargetOfTheHoneyGameIsWholeReachableAndFinger
   ASSERT_TRUE(honey->IsLevelEnd());
   CheckScreen("honey level end", {"Honey"}, true, {"Honey/Basket"});
   CheckAboveBanner("honey level end", "Honey/CharacterSpot/Character/Picture");
+}
+
+TEST_P(ScreenShapesTest, EveryTouchTargetOfTheFishingIsWholeReachableAndFingerSized) {
+  RunFor(1.5);
+  holder->OnPlayClick();
+  RunFor(6);
+  holder->OpenScene(ShopItemType::Fish);
+  RunFor(2.6 + 1.1);
+  auto* fishing = Find<BaseSceneManager>("Fishing");
+  ASSERT_TRUE(fishing && fishing->Owner().ActiveInHierarchy());
+  ASSERT_EQ(fishing->CurrentStageIndex(), 0);
+  CheckScreen("fishing", {"Fishing"}, true);
+  // A full list, as four catches leave it.
+  auto* list = Find<FishList>("Fishing/Board/FishList");
+  ASSERT_NE(list, nullptr);
+  for (FishType type : {FishType::Red, FishType::Blue, FishType::Yellow, FishType::Red}) {
+    list->MoveDown();
+    RunFor(0.6);
+    list->Add(type);
+  }
+  fishing->FinishStage();
+  RunFor(2.5);
+  CheckScreen("fishing basket", {"Fishing"}, true);
+  fishing->FinishStage();
+  RunFor(2.5);
+  ASSERT_TRUE(fishing->IsLevelEnd());
+  // The basket and the board leave: nothing is dragged or dropped any more.
+  CheckScreen("fishing level end", {"Fishing"}, true, {"Fishing/Basket", "Fishing/Board"});
+  CheckAboveBanner("fishing level end", "Fishing/CharacterSpot/Character/Cat");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapesTest, ::testing::ValuesIn(kShapes),
