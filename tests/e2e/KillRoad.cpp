@@ -114,11 +114,14 @@ int main(int argc, char** argv) {
       out << line << "\n";
     }
   }
+  // The scripts play carrots, whichever games are listed.
   auto args = [&](int run, const char* script = "road.script") {
-    return std::vector<std::string>{
-        farm,         "--headless",           "--assets", assets,
-        "--data-dir", data.string(),          "--script", (work / script).string(),
-        "--seed",     std::to_string(run + 2)};
+    return std::vector<std::string>{farm,         "--headless",
+                                    "--assets",   assets,
+                                    "--data-dir", data.string(),
+                                    "--script",   (work / script).string(),
+                                    "--seed",     std::to_string(run + 2),
+                                    "--set",      "shell.miniGames=[\"carrots\"]"};
   };
   auto fail = [&](int run, const std::string& why) {
     std::cerr << "farm_kill_road: after kill " << run << ": " << why << " (data kept in " << data

@@ -45,6 +45,7 @@ void Egg::OnTriggerEnter2D(platform::Collider2D& other) {
   p.z += 1;
   _transform->SetPosition(p);
   game.PlayFarmSound("BrokenEgg", 3);
+  LogInfo("{0} breaks on the ground", Owner().Path());
   platform::Destroy(&Owner(), BrokenLifetime);
 }
 
