@@ -1,6 +1,7 @@
 #include "minigames/eggs/Egg.h"
 
 #include "minigames/eggs/EggsSceneManager.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/render/SpriteRenderer.h"
 #include "shell/GameManager.h"

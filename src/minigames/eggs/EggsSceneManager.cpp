@@ -2,6 +2,7 @@
 
 #include "framework/ItemSpawner.h"
 #include "minigames/eggs/Hen.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/GameManager.h"
 #include "shell/Reset.h"
 #include "toolkit/Move.h"

@@ -1,6 +1,7 @@
 #include "minigames/eggs/Worm.h"
 
 #include "minigames/eggs/EggsSceneManager.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/render/SpriteRenderer.h"
 #include "shell/GameManager.h"
 #include "toolkit/DragBehaviour.h"
