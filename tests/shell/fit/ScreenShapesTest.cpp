@@ -1,7 +1,7 @@
 // The game scene on every window shape children play on: each screen brought up as a child
 // reaches it (title, hub, store mode, shop pages, coins panel, reward shop, offer, every stage of
-// carrots and its level end), and every touch target on it checked: wholly inside the window, a
-// finger wide, and, where the banner shows, clear of its strip.
+// carrots and of eggs and their level ends), and every touch target on it checked: wholly inside
+// the window, a finger wide, and, where the banner shows, clear of its strip.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +21,7 @@
 #include "platform/core/PointerEventData.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/physics/CollisionLayers.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/SpriteRenderer.h"
@@ -76,6 +77,8 @@ class ScreenShapesTest : public ShellTest, public ::testing::WithParamInterface<
     SetAssetRoot(assets);
     std::string error;
     ASSERT_TRUE(Settings::Instance().Load(&error)) << error;
+    // The collision layers, as the game names them at start (the eggs' layers).
+    ASSERT_TRUE(CollisionLayers::LoadSettings(Settings::Instance(), &error)) << error;
     // No interstitials: they would stop the game clock until a grown-up closed them.
     ASSERT_TRUE(Settings::Instance().Override("ads.interstitialFill=0", &error)) << error;
     // Every mini-game's scene loaded at once, so that their screens can be brought up in turn.
@@ -95,7 +98,8 @@ class ScreenShapesTest : public ShellTest, public ::testing::WithParamInterface<
     rewardShop = Find<ShopManager>("MainScene/RewardShop");
     offer = Find<X2CoinsScreen>("MainScene/X2CoinsScreen");
     carrots = Find<BaseSceneManager>("Carrots");
-    ASSERT_TRUE(holder && farmManager && shop && rewardShop && offer && carrots);
+    eggs = Find<BaseSceneManager>("Eggs");
+    ASSERT_TRUE(holder && farmManager && shop && rewardShop && offer && carrots && eggs);
     strip_ = static_cast<float>(GetParam().height) * PlayArea::StripFraction();
     ASSERT_GT(strip_, 0) << "screen.bannerStrip";
   }
@@ -189,6 +193,7 @@ class ScreenShapesTest : public ShellTest, public ::testing::WithParamInterface<
   ShopManager* rewardShop = nullptr;
   X2CoinsScreen* offer = nullptr;
   BaseSceneManager* carrots = nullptr;
+  BaseSceneManager* eggs = nullptr;
 };
 
 TEST_P(ScreenShapesTest, EveryTouchTargetOfEveryScreenIsWholeReachableAndFingerSized) {
@@ -309,6 +314,31 @@ TEST_P(ScreenShapesTest, EveryTouchTargetOfTheFishingIsWholeReachableAndFingerSi
   // The basket and the board leave: nothing is dragged or dropped any more.
   CheckScreen("fishing level end", {"Fishing"}, true, {"Fishing/Basket", "Fishing/Board"});
   CheckAboveBanner("fishing level end", "Fishing/CharacterSpot/Character/Cat");
+}
+
+// The eggs from the hub: the worms, the catching and the level end.
+TEST_P(ScreenShapesTest, EveryTouchTargetOfTheEggsIsWholeReachableAndFingerSized) {
+  RunFor(1.5);
+  holder->OnPlayClick();
+  RunFor(6);
+  ASSERT_TRUE(scene().Find("MainScene")->ActiveInHierarchy());
+  holder->OpenScene(ShopItemType::Eggs);
+  RunFor(2.6 + 1.1);
+  ASSERT_TRUE(eggs->Owner().ActiveInHierarchy());
+  ASSERT_EQ(eggs->CurrentStageIndex(), 0);
+  RunFor(0.5);
+  ASSERT_NE(scene().Find("Eggs/WormSpawner/Worm"), nullptr) << "the first worm is up";
+  CheckScreen("eggs worms", {"Eggs"}, true);
+  eggs->FinishStage();
+  // The basket is in; the first egg comes at 2 s (eggs take no touches of their own).
+  RunFor(1.5);
+  ASSERT_EQ(eggs->CurrentStageIndex(), 1);
+  CheckScreen("eggs catching", {"Eggs"}, true);
+  eggs->FinishStage();
+  RunFor(2.5);
+  ASSERT_TRUE(eggs->IsLevelEnd());
+  CheckScreen("eggs level end", {"Eggs"}, true, {"Eggs/Basket"});
+  CheckAboveBanner("eggs level end", "Eggs/CharacterSpot/Character/Chicken");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapesTest, ::testing::ValuesIn(kShapes),
