@@ -89,7 +89,7 @@ void Cow::Eat() {
   game.PlayAndRepeatSound(SoundType::Farm, "CowEat", 0, EatRepeatDelay, EatRepeats);
   game.PlaySoundWithDelay(SoundType::Farm, "CowSound", 1, MooDelay);
   StartRoutine(HayRoutine());
-  StartRoutine(Watch(WatchAction::UpdateProgress, 0));
+  StartRoutine(Watch(WatchAction::UpdateProgress, "IsEat", 0));
 }
 
 Routine Cow::HayRoutine() {
@@ -119,19 +119,19 @@ void Cow::FillCan() {
   const bool first = _milkingCount == 0;
   ++_milkingCount;
   if (first) {
-    StartRoutine(Watch(WatchAction::SqueezeEnd, SqueezeWait));
+    StartRoutine(Watch(WatchAction::SqueezeEnd, "IsFillCan", SqueezeWait));
   } else {
-    StartRoutine(Watch(WatchAction::MilkingEnd, SqueezeWait));
+    StartRoutine(Watch(WatchAction::MilkingEnd, "IsFillCan", SqueezeWait));
   }
 }
 
 // Waits a frame at a time until the animation rests again (a state tagged "Idle"), then `delay`,
-// then runs the action.
-Routine Cow::Watch(WatchAction action, float delay) {
+// then runs the action. A trigger the animator has not taken yet means it has not left its rest.
+Routine Cow::Watch(WatchAction action, std::string trigger, float delay) {
   while (true) {
     const float step = Time::DeltaTime();
     co_await Seconds(step);
-    if (Animator->IsTag("Idle")) break;
+    if (!Animator->IsTriggerSet(trigger) && Animator->IsTag("Idle")) break;
   }
   if (delay > 0) co_await Seconds(delay);
   if (action == WatchAction::SqueezeEnd) {
@@ -213,6 +213,8 @@ void Cow::ResetToDefault() {
   CanDropzone->Reset();
   ShowCanZone(false);
   Collider2D->SetEnabled(true);
+  // The next level's hay must find the zone empty.
+  HayDropzone->Reset();
   HayDropzone->Owner().SetActive(true);
   Can->SetActive(false);
   Tap->SetActive(false);

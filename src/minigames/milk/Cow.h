@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "shell/Reset.h"
@@ -78,7 +79,7 @@ class Cow : public Reset {
   enum class WatchAction { UpdateProgress, SqueezeEnd, MilkingEnd };
 
   Routine HayRoutine();
-  Routine Watch(WatchAction action, float delay);
+  Routine Watch(WatchAction action, std::string trigger, float delay);
   Routine MoveCan(Handle<GameObject> can);
   void OnMilkingEnd();
   void ShowCanZone(bool show);

@@ -67,7 +67,8 @@ void Table::FillBottle() {
 Routine Table::Watch(float delay) {
   while (true) {
     co_await Seconds(WatchStep);
-    if (BottleAnimator->IsTag("Idle")) break;
+    // A trigger the animator has not taken yet means the bottle has not started filling.
+    if (!BottleAnimator->IsTriggerSet("IsFill") && BottleAnimator->IsTag("Idle")) break;
   }
   if (delay > 0) co_await Seconds(delay);
   OnFillEnd();

@@ -56,7 +56,7 @@ TEST_F(MilkTest, FeedingMunchesFiveTimesMoosAndCountsWhenTheEatingEnds) {
   ASSERT_GE(RunUntil([&] { return Stage() == 1; }, 600), 0);
   EXPECT_NEAR(Now() - fed, 4.5, 0.2) << "the five munches";
   EXPECT_FALSE(Blocked());
-  RunFor(1);
+  RunFor(1.5);
   auto eats = SoundTimes("CowEat");
   ASSERT_EQ(eats.size(), 5u);
   for (size_t i = 1; i < eats.size(); ++i) EXPECT_NEAR(eats[i] - eats[i - 1], 0.9, 0.02);
@@ -218,16 +218,17 @@ TEST_F(MilkTest, BottlesCountWhenTheyReachTheirPlaces) {
     EXPECT_EQ(bottle->GetTransform().Parent(), table->FullBottlePositions[i].Get())
         << "bottle " << i << " stands in its place";
   }
-  RunFor(1);
-  EXPECT_TRUE(game->IsLevelEnd()) << "the basket's step ends the stage";
+  ASSERT_GE(RunUntil([&] { return game->IsLevelEnd(); }, 120), 0)
+      << "the basket's step ends the stage";
   const Vector3 end = table->Basket->LocalPosition();
   EXPECT_NEAR(end.x, Table::BasketEndPosition().x, 0.05);
+  EXPECT_NEAR(end.y, Table::BasketEndPosition().y, 0.05);
   EXPECT_NEAR(table->Basket->LocalScale().x, 0.7, 0.05);
+  ASSERT_GE(RunUntil([&] { return log->Has("LevelDone received"); }, 1200), 0);
   auto tops = SoundTimes("SoundTopBottleOnTableMetal");
   EXPECT_EQ(tops.size(), 4u) << "4 s after the table shows, and after each bottle";
   EXPECT_EQ(SoundCount("FlowingMilk"), 3);
   EXPECT_EQ(SoundCount("CloseTopBottleMetal"), 3);
-  ASSERT_GE(RunUntil([&] { return log->Has("LevelDone received"); }, 1200), 0);
 }
 
 struct ProgressCase {

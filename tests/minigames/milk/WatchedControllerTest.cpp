@@ -7,6 +7,8 @@
 
 #include "platform/anim/AnimatorController.h"
 #include "platform/core/AssetFile.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/render/SpriteAtlas.h"
 #include "support/CaseNames.h"
 
 namespace farm {
@@ -99,9 +101,11 @@ class GameControllerTest : public ::testing::TestWithParam<GameControllerCase> {
 TEST_P(GameControllerTest, TheGamesControllersPass) {
   const GameControllerCase& c = GetParam();
   if (const char* assets = std::getenv("FARM_ASSETS")) platform::SetAssetRoot(assets);
+  std::string error;
+  ASSERT_TRUE(platform::SpriteAtlas::Instance().Load("sprites.json", error)) << error;
   std::vector<platform::LoadError> errors;
   auto controller = platform::AnimationLibrary::Controller(c.file, errors);
-  ASSERT_NE(controller, nullptr);
+  ASSERT_NE(controller, nullptr) << platform::SceneLoader::FormatErrors(errors);
   auto faults = CheckWatchedController(*controller, c.watched, c.triggers, c.bools);
   for (auto& f : faults) ADD_FAILURE() << f;
 }
