@@ -5,6 +5,7 @@
 #include "framework/BaseSceneManager.h"
 #include "minigames/milk/WatchedController.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/physics/Collider2D.h"
 #include "shell/Effects.h"
 #include "shell/GameManager.h"
@@ -46,8 +47,8 @@ void Cow::OnLoaded() {
   Reset::OnLoaded();
   const platform::AnimatorController* controller = Animator->GetController();
   if (!controller) throw std::runtime_error("the cow's animator has no controller");
-  auto faults = CheckWatchedController(*controller, {{"IsEat"}, {"IsFillCan"}}, {"IsWalk"},
-                                       {"IsHay"});
+  auto faults =
+      CheckWatchedController(*controller, {{"IsEat"}, {"IsFillCan"}}, {"IsWalk"}, {"IsHay"});
   if (faults.empty()) return;
   std::string text;
   for (auto& f : faults) text += (text.empty() ? "" : "; ") + f;
@@ -156,8 +157,8 @@ void Cow::OnMilkingEnd() {
   Transform& at = FullCanTemplate->GetTransform();
   const Vector3 position = at.Position();
   GameObject* parent = &SceneManager->Owner();
-  GameObject* can = Owner().GetScene()->Instantiate(*FullCanTemplate, position,
-                                                    Quaternion::Identity(), parent);
+  GameObject* can =
+      Owner().GetScene()->Instantiate(*FullCanTemplate, position, Quaternion::Identity(), parent);
   _fullCans.emplace_back(can);
   can->SetActive(true);
   SpawnEffect(*SpawnParticles, position, Quaternion::Identity(), parent, ParticlesLifetime);

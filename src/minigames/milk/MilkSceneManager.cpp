@@ -4,6 +4,7 @@
 
 #include "minigames/milk/Cow.h"
 #include "minigames/milk/Table.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/Effects.h"
 #include "shell/GameManager.h"
 #include "shell/Reset.h"

@@ -6,6 +6,7 @@
 #include "framework/BaseSceneManager.h"
 #include "minigames/milk/WatchedController.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/GameManager.h"
 #include "toolkit/CurvesHolder.h"
 #include "toolkit/Dropzone.h"
@@ -141,8 +142,7 @@ Routine Table::MoveBasket() {
   platform::Transform& basket = *Basket;
   const Vector3 startPosition = basket.LocalPosition();
   const Vector3 startScale = basket.LocalScale();
-  const AnimationCurve curve =
-      CurvesHolder::GetCurve(CurveType::Move).value_or(AnimationCurve());
+  const AnimationCurve curve = CurvesHolder::GetCurve(CurveType::Move).value_or(AnimationCurve());
   GameManager::BlockInput();
   GameManager::Instance().PlayFarmSound("BasketLeft", 0);
   float elapsed = 0;
