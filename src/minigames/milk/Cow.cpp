@@ -198,6 +198,8 @@ void Cow::UpdateProgress() {
 }
 
 void Cow::Remove() {
+  // No can goes under a cow that is leaving.
+  ShowCanZone(false);
   Move->StartMove();
   Animator->SetTrigger("IsWalk");
   GameManager::Instance().PlayFarmSound("CowMove", 3);

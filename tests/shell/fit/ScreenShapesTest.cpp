@@ -1,7 +1,7 @@
 // The game scene on every window shape children play on: each screen brought up as a child
 // reaches it (title, hub, store mode, shop pages, coins panel, reward shop, offer, every stage of
-// carrots and its level end), and every touch target on it checked: wholly inside the window, a
-// finger wide, and, where the banner shows, clear of its strip.
+// carrots and of milk and their level ends), and every touch target on it checked: wholly inside
+// the window, a finger wide, and, where the banner shows, clear of its strip.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +26,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/UiRect.h"
 #include "shell/CameraManager.h"
+#include "shell/GeneralSettings.h"
 #include "shell/SceneHolder.h"
 #include "shell/ShellFixture.h"
 #include "shell/SoundManager.h"
@@ -94,9 +95,18 @@ class ScreenShapesTest : public ShellTest, public ::testing::WithParamInterface<
     rewardShop = Find<ShopManager>("MainScene/RewardShop");
     offer = Find<X2CoinsScreen>("MainScene/X2CoinsScreen");
     carrots = Find<BaseSceneManager>("Carrots");
-    ASSERT_TRUE(holder && farmManager && shop && rewardShop && offer && carrots);
+    milk = Find<BaseSceneManager>("Milk");
+    ASSERT_TRUE(holder && farmManager && shop && rewardShop && offer && carrots && milk);
     strip_ = static_cast<float>(GetParam().height) * PlayArea::StripFraction();
     ASSERT_GT(strip_, 0) << "screen.bannerStrip";
+  }
+  // The scene holder's entry of a listed game.
+  int IndexOf(ShopItemType type) const {
+    for (size_t i = 0; i < holder->Scenes.size(); ++i) {
+      if (holder->Scenes[i].type == type) return static_cast<int>(i);
+    }
+    ADD_FAILURE() << "no listed game for produce " << static_cast<int>(type);
+    return -1;
   }
   template <typename T>
   T* Find(const std::string& path) {
@@ -188,6 +198,7 @@ class ScreenShapesTest : public ShellTest, public ::testing::WithParamInterface<
   ShopManager* rewardShop = nullptr;
   X2CoinsScreen* offer = nullptr;
   BaseSceneManager* carrots = nullptr;
+  BaseSceneManager* milk = nullptr;
 };
 
 TEST_P(ScreenShapesTest, EveryTouchTargetOfEveryScreenIsWholeReachableAndFingerSized) {
@@ -235,7 +246,7 @@ TEST_P(ScreenShapesTest, EveryTouchTargetOfEveryScreenIsWholeReachableAndFingerS
   offer->CloseX2CoinsScreen();
   RunFor(11);
 
-  holder->OpenScene();
+  holder->OpenScene(IndexOf(ShopItemType::Carrot));
   RunFor(2.6 + 1.1);
   ASSERT_TRUE(carrots->Owner().ActiveInHierarchy());
   ASSERT_EQ(carrots->CurrentStageIndex(), 0);
@@ -253,6 +264,36 @@ TEST_P(ScreenShapesTest, EveryTouchTargetOfEveryScreenIsWholeReachableAndFingerS
   // The basket takes the carrots away: it is leaving, nothing is dropped on it any more.
   CheckScreen("level end", {"Carrots"}, true, {"Carrots/Basket"});
   CheckAboveBanner("level end", "Carrots/CharacterSpot/Character/Rabbit");
+
+  // Back in the hub once the coins have come (and the offer, when it opens, is closed), then the
+  // milk game.
+  ASSERT_GE(RunUntil(
+                [&] {
+                  if (offer->Owner().ActiveInHierarchy()) offer->CloseX2CoinsScreen();
+                  return scene().Find("MainScene")->ActiveInHierarchy() &&
+                         !holder->blockSceneChange && !GeneralSettings::IsBlockInput;
+                },
+                60 * 60),
+            0);
+  RunFor(1);
+  holder->OpenScene(IndexOf(ShopItemType::Milk));
+  RunFor(2.6 + 1.1);
+  ASSERT_TRUE(milk->Owner().ActiveInHierarchy());
+  ASSERT_EQ(milk->CurrentStageIndex(), 0);
+  CheckScreen("milk feeding", {"Milk"}, true);
+  milk->FinishStage();
+  RunFor(2.5);
+  CheckScreen("milk milking", {"Milk"}, true, {}, {"Milk/Cow/Tap"});
+  for (const char* stage : {"milk carrying", "milk bottling"}) {
+    milk->FinishStage();
+    RunFor(2.5);
+    CheckScreen(stage, {"Milk"}, true);
+  }
+  milk->FinishStage();
+  RunFor(2.5);
+  ASSERT_TRUE(milk->IsLevelEnd());
+  CheckScreen("milk level end", {"Milk"}, true, {"Milk/Table/Crate"});
+  CheckAboveBanner("milk level end", "Milk/CharacterSpot/Character/Farmer");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapesTest, ::testing::ValuesIn(kShapes),
