@@ -47,8 +47,7 @@ class MilkTest : public FrameworkTest {
   void LoadScene(const std::string& game = SceneText()) {
     Load(StandIns());
     std::vector<LoadError> errors;
-    ASSERT_TRUE(
-        SceneLoader::LoadTextUnder(scene(), game, "scenes/milk/milk.json", nullptr, errors))
+    ASSERT_TRUE(SceneLoader::LoadTextUnder(scene(), game, "scenes/milk/milk.json", nullptr, errors))
         << SceneLoader::FormatErrors(errors);
     GoLive();
     Bind();

@@ -174,11 +174,11 @@ TEST_P(MilkPlacesTest, TooFewPlacesStopTheLoad) {
   Load(StandIns());
   std::vector<LoadError> errors;
   testing::NonFatalFaults faults;
-  const bool ok = SceneLoader::LoadTextUnder(scene(), text, "scenes/milk/milk.json", nullptr, errors);
+  const bool ok =
+      SceneLoader::LoadTextUnder(scene(), text, "scenes/milk/milk.json", nullptr, errors);
   const std::string all = SceneLoader::FormatErrors(errors);
   EXPECT_TRUE(!ok || log->Has(c.error, LogLevel::Error)) << all;
-  EXPECT_TRUE(all.find(c.error) != std::string::npos || log->Has(c.error, LogLevel::Error))
-      << all;
+  EXPECT_TRUE(all.find(c.error) != std::string::npos || log->Has(c.error, LogLevel::Error)) << all;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -208,7 +208,9 @@ TEST_F(MilkTest, BottlesCountWhenTheyReachTheirPlaces) {
     RunFor(0.45);
     EXPECT_TRUE(Blocked()) << "mid-fill";
     EXPECT_EQ(Progress(), i);
-    ASSERT_GE(RunUntil([&] { return Progress() == i + 1 || Stage() == -1 || game->IsLevelEnd(); }, 600), 0);
+    ASSERT_GE(
+        RunUntil([&] { return Progress() == i + 1 || Stage() == -1 || game->IsLevelEnd(); }, 600),
+        0);
     if (i < 2) {
       EXPECT_FALSE(Blocked()) << "released when the bottle is in its place";
       EXPECT_TRUE(table->EmptyBottle->Owner().ActiveSelf()) << "a new bottle stands ready";
@@ -253,12 +255,13 @@ TEST_P(TableProgressTest, OnlyTheThirdBottleOfTheTableStageMovesTheBasket) {
   EXPECT_EQ(moved, c.moves);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TableProgressTest,
-                         ::testing::Values(ProgressCase{"Stage4Third", StageType::Stage4, 3, true},
-                                           ProgressCase{"Stage4Second", StageType::Stage4, 2, false},
-                                           ProgressCase{"Stage2Third", StageType::Stage2, 3, false},
-                                           ProgressCase{"Stage3Third", StageType::Stage3, 3, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TableProgressTest,
+    ::testing::Values(ProgressCase{"Stage4Third", StageType::Stage4, 3, true},
+                      ProgressCase{"Stage4Second", StageType::Stage4, 2, false},
+                      ProgressCase{"Stage2Third", StageType::Stage2, 3, false},
+                      ProgressCase{"Stage3Third", StageType::Stage3, 3, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MilkTest, TheResetPutsALevelBack) {
   LoadScene();

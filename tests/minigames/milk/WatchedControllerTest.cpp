@@ -35,7 +35,8 @@ class WatchedControllerTest : public ::testing::TestWithParam<ControllerCase> {}
 TEST_P(WatchedControllerTest, FindsWhatWouldEndAWatchAtOnceOrNever) {
   const ControllerCase& c = GetParam();
   auto controller = Parse(std::string(R"({"parameters": {"IsEat": "trigger", "IsHay": "bool"},
-      "states": )") + c.states + R"(, "transitions": )" + c.transitions + "}");
+      "states": )") + c.states +
+                          R"(, "transitions": )" + c.transitions + "}");
   ASSERT_NE(controller, nullptr);
   auto faults = CheckWatchedController(*controller, {{"IsEat"}}, {}, {"IsHay"});
   std::string all;
@@ -74,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                        R"([{"from": "any", "to": "Eat", "conditions": ["IsEat"]},
                            {"from": "Eat", "to": "Idle", "exitTime": 1}])",
                        "the default state is not a resting state"},
-        ControllerCase{"TriggerUnused", kStates, R"([{"from": "Eat", "to": "Idle", "exitTime": 1}])",
+        ControllerCase{"TriggerUnused", kStates,
+                       R"([{"from": "Eat", "to": "Idle", "exitTime": 1}])",
                        "no transition on trigger 'IsEat'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -112,9 +114,10 @@ TEST_P(GameControllerTest, TheGamesControllersPass) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GameControllerTest,
-    ::testing::Values(GameControllerCase{"Cow", "anim/milk/cow.json", {{"IsEat"}, {"IsFillCan"}},
-                                         {"IsWalk"}, {"IsHay"}},
-                      GameControllerCase{"Bottle", "anim/milk/bottle.json", {{"IsFill"}}, {}, {}}),
+    ::testing::Values(
+        GameControllerCase{
+            "Cow", "anim/milk/cow.json", {{"IsEat"}, {"IsFillCan"}}, {"IsWalk"}, {"IsHay"}},
+        GameControllerCase{"Bottle", "anim/milk/bottle.json", {{"IsFill"}}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
