@@ -99,7 +99,8 @@ class ScreenShapesTest : public ShellTest, public ::testing::WithParamInterface<
     offer = Find<X2CoinsScreen>("MainScene/X2CoinsScreen");
     carrots = Find<BaseSceneManager>("Carrots");
     eggs = Find<BaseSceneManager>("Eggs");
-    ASSERT_TRUE(holder && farmManager && shop && rewardShop && offer && carrots && eggs);
+    milk = Find<BaseSceneManager>("Milk");
+    ASSERT_TRUE(holder && farmManager && shop && rewardShop && offer && carrots && eggs && milk);
     strip_ = static_cast<float>(GetParam().height) * PlayArea::StripFraction();
     ASSERT_GT(strip_, 0) << "screen.bannerStrip";
   }
@@ -194,6 +195,7 @@ class ScreenShapesTest : public ShellTest, public ::testing::WithParamInterface<
   X2CoinsScreen* offer = nullptr;
   BaseSceneManager* carrots = nullptr;
   BaseSceneManager* eggs = nullptr;
+  BaseSceneManager* milk = nullptr;
 };
 
 TEST_P(ScreenShapesTest, EveryTouchTargetOfEveryScreenIsWholeReachableAndFingerSized) {
@@ -339,6 +341,31 @@ TEST_P(ScreenShapesTest, EveryTouchTargetOfTheEggsIsWholeReachableAndFingerSized
   ASSERT_TRUE(eggs->IsLevelEnd());
   CheckScreen("eggs level end", {"Eggs"}, true, {"Eggs/Basket"});
   CheckAboveBanner("eggs level end", "Eggs/CharacterSpot/Character/Chicken");
+}
+
+// The milk game from the hub: feeding, milking, carrying, bottling and the level end.
+TEST_P(ScreenShapesTest, EveryTouchTargetOfTheMilkIsWholeReachableAndFingerSized) {
+  RunFor(1.5);
+  holder->OnPlayClick();
+  RunFor(6);
+  holder->OpenScene(ShopItemType::Milk);
+  RunFor(2.6 + 1.1);
+  ASSERT_TRUE(milk->Owner().ActiveInHierarchy());
+  ASSERT_EQ(milk->CurrentStageIndex(), 0);
+  CheckScreen("milk feeding", {"Milk"}, true);
+  milk->FinishStage();
+  RunFor(2.5);
+  CheckScreen("milk milking", {"Milk"}, true, {}, {"Milk/Cow/Tap"});
+  for (const char* stage : {"milk carrying", "milk bottling"}) {
+    milk->FinishStage();
+    RunFor(2.5);
+    CheckScreen(stage, {"Milk"}, true);
+  }
+  milk->FinishStage();
+  RunFor(2.5);
+  ASSERT_TRUE(milk->IsLevelEnd());
+  CheckScreen("milk level end", {"Milk"}, true, {"Milk/Table/Crate"});
+  CheckAboveBanner("milk level end", "Milk/CharacterSpot/Character/Farmer");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapesTest, ::testing::ValuesIn(kShapes),
