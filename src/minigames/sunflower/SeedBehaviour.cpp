@@ -42,7 +42,8 @@ void SeedBehaviour::OnBeginDrag() {
 
 void SeedBehaviour::OnEndDrag() {
   _isDrag = false;
-  if (DragBehaviour->IsReturnOnFail) AnimationCurveBehaviour->Revert();
+  // A drag cut short by putting the bag away needs no tilt back.
+  if (DragBehaviour->IsReturnOnFail && Owner().ActiveInHierarchy()) AnimationCurveBehaviour->Revert();
 }
 
 bool SeedBehaviour::IsDropzone(const platform::Collider2D& other) {

@@ -1,5 +1,6 @@
 #include "minigames/sunflower/Tractor.h"
 
+#include "minigames/sunflower/SeedBehaviour.h"
 #include "minigames/sunflower/SunfloweSceneManager.h"
 #include "toolkit/DragBehaviour.h"
 
@@ -129,6 +130,8 @@ void Tractor::ResetToDefault() {
     if (!drag) continue;
     drag->Owner().SetActive(true);
     if (auto* reset = drag->Owner().GetComponent<farm::Reset>()) reset->ResetToDefault();
+    // A new level needs every hole's full pouring time again.
+    if (auto* seeds = drag->Owner().GetComponent<SeedBehaviour>()) seeds->ResetToDefault();
   }
   Reset::ResetToDefault();
 }
