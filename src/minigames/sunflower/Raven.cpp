@@ -1,6 +1,7 @@
 #include "minigames/sunflower/Raven.h"
 
 #include "framework/BaseSceneManager.h"
+#include "platform/core/TypeRegistry.h"
 #include "toolkit/Move.h"
 
 namespace farm {

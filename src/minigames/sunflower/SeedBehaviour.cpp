@@ -1,6 +1,7 @@
 #include "minigames/sunflower/SeedBehaviour.h"
 
 #include "framework/BaseSceneManager.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "shell/GameManager.h"
 #include "toolkit/AnimationCurveBehaviour.h"
@@ -43,7 +44,8 @@ void SeedBehaviour::OnBeginDrag() {
 void SeedBehaviour::OnEndDrag() {
   _isDrag = false;
   // A drag cut short by putting the bag away needs no tilt back.
-  if (DragBehaviour->IsReturnOnFail && Owner().ActiveInHierarchy()) AnimationCurveBehaviour->Revert();
+  if (DragBehaviour->IsReturnOnFail && Owner().ActiveInHierarchy())
+    AnimationCurveBehaviour->Revert();
 }
 
 bool SeedBehaviour::IsDropzone(const platform::Collider2D& other) {

@@ -3,6 +3,7 @@
 #include "framework/HandController.h"
 #include "minigames/sunflower/SunflowerHole.h"
 #include "minigames/sunflower/Tractor.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/GameManager.h"
 #include "shell/Reset.h"
 #include "toolkit/DragBehaviour.h"

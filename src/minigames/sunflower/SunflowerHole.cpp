@@ -2,6 +2,7 @@
 
 #include "framework/BaseSceneManager.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "shell/Effects.h"
 #include "toolkit/Disolve.h"

@@ -2,6 +2,7 @@
 
 #include "minigames/sunflower/SeedBehaviour.h"
 #include "minigames/sunflower/SunfloweSceneManager.h"
+#include "platform/core/TypeRegistry.h"
 #include "toolkit/DragBehaviour.h"
 
 namespace farm {

@@ -18,7 +18,8 @@ TEST(RavenWaves, OneThenTwoThenThree) {
     std::vector<int> ravens;
   };
   const Row rows[] = {{0, {0}}, {1, {1, 2}}, {2, {}}, {3, {3, 4, 5}}, {4, {}}, {5, {}}, {6, {}}};
-  for (const Row& row : rows) EXPECT_EQ(SunfloweSceneManager::RavenWave(row.progress), row.ravens) << row.progress;
+  for (const Row& row : rows)
+    EXPECT_EQ(SunfloweSceneManager::RavenWave(row.progress), row.ravens) << row.progress;
 }
 
 class GrowingTest : public SunflowerTest {
@@ -45,7 +46,8 @@ TEST_F(GrowingTest, TheSceneFileIsWiredToItsComponents) {
   EXPECT_EQ(tractor->MovePositions.size(), 9u) << "seven holes, a turn and the way out";
   EXPECT_NE(game->SceneHolder.Get(), nullptr);
   EXPECT_NE(game->crosspSticker.Get(), nullptr);
-  for (Raven* r : ravens) EXPECT_FALSE(r->MoveScript->IsBlockInput) << "a raven's flight blocks nobody";
+  for (Raven* r : ravens)
+    EXPECT_FALSE(r->MoveScript->IsBlockInput) << "a raven's flight blocks nobody";
 }
 
 TEST_F(GrowingTest, WateringBeforeSowingDoesNothing) {
@@ -180,7 +182,8 @@ TEST_F(GrowingTest, AShortRavensListIsALoadError) {
     const std::string text = R"({"objects": [
       {"name": "R", "components": [{"type": "Reset"}]},
       {"name": "Game", "active": false, "components": [{"type": "SunfloweSceneManager",
-        "Crows": [)" + crows + R"(]}]}]})";
+        "Crows": [)" + crows +
+                             R"(]}]}]})";
     std::vector<LoadError> errors;
     SceneLoader::LoadText(scene(), text, "short.json", errors);
     const std::string all = SceneLoader::FormatErrors(errors);

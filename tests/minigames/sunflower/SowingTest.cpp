@@ -14,9 +14,10 @@ using testing::SunflowerTest;
 
 TEST(TractorStops, NineStopsOpenSevenHolesTurnAtTheFourthAndLeaveAtTheLast) {
   using A = Tractor::StopAction;
-  const A expected[] = {A::OpenHole, A::OpenHole, A::OpenHole, A::Turn,  A::OpenHole,
+  const A expected[] = {A::OpenHole, A::OpenHole, A::OpenHole, A::Turn, A::OpenHole,
                         A::OpenHole, A::OpenHole, A::OpenHole, A::Leave};
-  for (int stop = 1; stop <= 9; ++stop) EXPECT_EQ(Tractor::ActionAt(stop, 9), expected[stop - 1]) << stop;
+  for (int stop = 1; stop <= 9; ++stop)
+    EXPECT_EQ(Tractor::ActionAt(stop, 9), expected[stop - 1]) << stop;
   EXPECT_EQ(Tractor::ActionAt(10, 9), A::Leave) << "past the last stop";
 }
 
@@ -221,10 +222,12 @@ TEST_F(SowingTest, NothingElseFreesInputWhileTheTractorDrives) {
     RunFor(0.1);
     c.release(*this);
     bool freed = false;
-    const int frames = RunUntil([&] {
-      if (tractor->IsDriving() && !GameManager::IsBlockInput()) freed = true;
-      return !tractor->IsDriving();
-    }, 600);
+    const int frames = RunUntil(
+        [&] {
+          if (tractor->IsDriving() && !GameManager::IsBlockInput()) freed = true;
+          return !tractor->IsDriving();
+        },
+        600);
     ASSERT_GE(frames, 0);
     EXPECT_FALSE(freed) << "input was free during the drive";
     EXPECT_FALSE(GameManager::IsBlockInput()) << "free at the stop";

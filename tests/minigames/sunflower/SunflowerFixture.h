@@ -17,8 +17,8 @@
 #include "platform/core/AssetFile.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/render/SpriteAtlas.h"
-#include "toolkit/DragBehaviour.h"
 #include "toolkit/Disolve.h"
+#include "toolkit/DragBehaviour.h"
 #include "toolkit/Dropzone.h"
 
 namespace farm::testing {
@@ -51,7 +51,8 @@ class SunflowerTest : public FrameworkTest {
     bag = Find<SeedBehaviour>("Sunflower/Tractor/SeedBag");
     for (int i = 1; i <= HoleCount; ++i)
       holes.push_back(Find<SunflowerHole>("Sunflower/Holes/Hole" + std::to_string(i)));
-    for (int i = 1; i <= 6; ++i) ravens.push_back(Find<Raven>("Sunflower/Ravens/Raven" + std::to_string(i)));
+    for (int i = 1; i <= 6; ++i)
+      ravens.push_back(Find<Raven>("Sunflower/Ravens/Raven" + std::to_string(i)));
   }
 
   GameObject* Get(const std::string& path) { return scene().Find("Sunflower/" + path); }
@@ -71,7 +72,9 @@ class SunflowerTest : public FrameworkTest {
     while (Stage() < stage) game->FinishStage();
   }
   // Runs until the tractor has stopped (or left); false if it is still driving after 20 s.
-  bool UntilStopped() { return RunUntil([&] { return !tractor->IsDriving(); }, 1200) >= 0; }
+  bool UntilStopped() {
+    return RunUntil([&] { return !tractor->IsDriving(); }, 1200) >= 0;
+  }
   GameObject* Zone(int hole) { return holes[hole]->SeedDropzone.Get(); }
   Dropzone* ZoneOf(int hole) { return Zone(hole)->GetComponent<Dropzone>(); }
   DragBehaviour* BagDrag() { return bag->DragBehaviour.Get(); }
@@ -103,7 +106,7 @@ class SunflowerTest : public FrameworkTest {
   }
   void WaterAt(int hole) {
     scene().Find("Drop")->GetTransform().SetPosition(holes[hole]->GetTransform().Position() +
-                                                   Vector3{0, 0.2f, 0});
+                                                     Vector3{0, 0.2f, 0});
   }
   void WaterAway() { scene().Find("Drop")->GetTransform().SetPosition({20, 20, 0}); }
 
