@@ -79,6 +79,8 @@ class ScreenShapesTest : public ShellTest, public ::testing::WithParamInterface<
     ASSERT_TRUE(Settings::Instance().Override("ads.interstitialFill=0", &error)) << error;
     // Every mini-game's scene loaded at once, so that their screens can be brought up in turn.
     ASSERT_TRUE(Settings::Instance().Override("shell.eagerMiniGames=true", &error)) << error;
+    // The screens walked here are carrots'; other games' are checked by their own scripts.
+    ASSERT_TRUE(Settings::Instance().Override(R"(shell.miniGames=["carrots"])", &error)) << error;
     ASSERT_TRUE(SpriteAtlas::Instance().Load("sprites.json", error)) << error;
     Camera::SetScreenSize(GetParam().width, GetParam().height);
     GoLive();
