@@ -79,8 +79,6 @@ class ScreenShapesTest : public ShellTest, public ::testing::WithParamInterface<
     ASSERT_TRUE(Settings::Instance().Override("ads.interstitialFill=0", &error)) << error;
     // Every mini-game's scene loaded at once, so that their screens can be brought up in turn.
     ASSERT_TRUE(Settings::Instance().Override("shell.eagerMiniGames=true", &error)) << error;
-    // The screens walked here are carrots'; other games' are checked by their own scripts.
-    ASSERT_TRUE(Settings::Instance().Override(R"(shell.miniGames=["carrots"])", &error)) << error;
     ASSERT_TRUE(SpriteAtlas::Instance().Load("sprites.json", error)) << error;
     Camera::SetScreenSize(GetParam().width, GetParam().height);
     GoLive();
@@ -237,7 +235,7 @@ TEST_P(ScreenShapesTest, EveryTouchTargetOfEveryScreenIsWholeReachableAndFingerS
   offer->CloseX2CoinsScreen();
   RunFor(11);
 
-  holder->OpenScene();
+  holder->OpenScene(ShopItemType::Carrot);
   RunFor(2.6 + 1.1);
   ASSERT_TRUE(carrots->Owner().ActiveInHierarchy());
   ASSERT_EQ(carrots->CurrentStageIndex(), 0);
@@ -255,6 +253,58 @@ TEST_P(ScreenShapesTest, EveryTouchTargetOfEveryScreenIsWholeReachableAndFingerS
   // The basket takes the carrots away: it is leaving, nothing is dropped on it any more.
   CheckScreen("level end", {"Carrots"}, true, {"Carrots/Basket"});
   CheckAboveBanner("level end", "Carrots/CharacterSpot/Character/Rabbit");
+}
+
+// The honey game's stages, opened from the hub (its produce, as the shop opens it).
+TEST_P(ScreenShapesTest, EveryTouchTargetOfTheHoneyGameIsWholeReachableAndFingerSized) {
+  RunFor(1.5);
+  holder->OnPlayClick();
+  RunFor(6);
+  auto* honey = Find<BaseSceneManager>("Honey");
+  ASSERT_NE(honey, nullptr);
+  holder->OpenScene(ShopItemType::Honey);
+  RunFor(2.6 + 2);
+  ASSERT_TRUE(honey->Owner().ActiveInHierarchy());
+  ASSERT_EQ(honey->CurrentStageIndex(), 0);
+  CheckScreen("honey bees", {"Honey"}, true);
+  const char* stages[] = {"honey hives", "honey extractor", "honey close-up", "honey basket"};
+  const double waits[] = {2.5, 2.5, 4, 3};
+  for (int i = 0; i < 4; ++i) {
+    honey->FinishStage();
+    RunFor(waits[i]);
+    CheckScreen(stages[i], {"Honey"}, true);
+  }
+  honey->FinishStage();
+  RunFor(2.5);
+  ASSERT_TRUE(honey->IsLevelEnd());
+  CheckScreen("honey level end", {"Honey"}, true, {"Honey/Basket"});
+  CheckAboveBanner("honey level end", "Honey/CharacterSpot/Character/Picture");
+}
+
+// The sunflower game's stages: the tractor at its first stop, the hose, the ravens, the heads.
+TEST_P(ScreenShapesTest, EveryTouchTargetOfTheSunflowerGameIsWholeReachableAndFingerSized) {
+  RunFor(1.5);
+  holder->OnPlayClick();
+  RunFor(6);
+  auto* sunflower = Find<BaseSceneManager>("Sunflower");
+  ASSERT_NE(sunflower, nullptr);
+  holder->OpenScene(ShopItemType::Sunflower);
+  RunFor(2.6 + 1 + 3);
+  ASSERT_TRUE(sunflower->Owner().ActiveInHierarchy());
+  ASSERT_EQ(sunflower->CurrentStageIndex(), 0);
+  CheckScreen("sunflower sowing", {"Sunflower"}, true);
+  const char* stages[] = {"sunflower watering", "sunflower ravens", "sunflower heads"};
+  const double waits[] = {2, 3, 7};
+  for (int i = 0; i < 3; ++i) {
+    sunflower->FinishStage();
+    RunFor(waits[i]);
+    CheckScreen(stages[i], {"Sunflower"}, true);
+  }
+  sunflower->FinishStage();
+  RunFor(2.5);
+  ASSERT_TRUE(sunflower->IsLevelEnd());
+  CheckScreen("sunflower level end", {"Sunflower"}, true, {"Sunflower/Basket"});
+  CheckAboveBanner("sunflower level end", "Sunflower/CharacterSpot/Character/Farmer");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapesTest, ::testing::ValuesIn(kShapes),
@@ -282,6 +332,8 @@ TEST_P(SceneChannelsTest, WiresEffectChannelsZeroToFour) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneChannelsTest,
                          ::testing::Values("scenes/game.json", "scenes/carrots/standalone.json",
+                                           "scenes/honey/standalone.json",
+                                           "scenes/sunflower/standalone.json",
                                            "scenes/hub/hub-alone.json",
                                            "scenes/analytics/play.json"),
                          [](const auto& info) {
