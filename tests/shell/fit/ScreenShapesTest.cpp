@@ -368,6 +368,32 @@ TEST_P(ScreenShapesTest, EveryTouchTargetOfTheMilkIsWholeReachableAndFingerSized
   CheckAboveBanner("milk level end", "Milk/CharacterSpot/Character/Farmer");
 }
 
+// The sunflower game's stages: the tractor at its first stop, the hose, the ravens, the heads.
+TEST_P(ScreenShapesTest, EveryTouchTargetOfTheSunflowerGameIsWholeReachableAndFingerSized) {
+  RunFor(1.5);
+  holder->OnPlayClick();
+  RunFor(6);
+  auto* sunflower = Find<BaseSceneManager>("Sunflower");
+  ASSERT_NE(sunflower, nullptr);
+  holder->OpenScene(ShopItemType::Sunflower);
+  RunFor(2.6 + 1 + 3);
+  ASSERT_TRUE(sunflower->Owner().ActiveInHierarchy());
+  ASSERT_EQ(sunflower->CurrentStageIndex(), 0);
+  CheckScreen("sunflower sowing", {"Sunflower"}, true);
+  const char* stages[] = {"sunflower watering", "sunflower ravens", "sunflower heads"};
+  const double waits[] = {2, 3, 7};
+  for (int i = 0; i < 3; ++i) {
+    sunflower->FinishStage();
+    RunFor(waits[i]);
+    CheckScreen(stages[i], {"Sunflower"}, true);
+  }
+  sunflower->FinishStage();
+  RunFor(2.5);
+  ASSERT_TRUE(sunflower->IsLevelEnd());
+  CheckScreen("sunflower level end", {"Sunflower"}, true, {"Sunflower/Basket"});
+  CheckAboveBanner("sunflower level end", "Sunflower/CharacterSpot/Character/Farmer");
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapesTest, ::testing::ValuesIn(kShapes),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -394,6 +420,7 @@ TEST_P(SceneChannelsTest, WiresEffectChannelsZeroToFour) {
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneChannelsTest,
                          ::testing::Values("scenes/game.json", "scenes/carrots/standalone.json",
                                            "scenes/honey/standalone.json",
+                                           "scenes/sunflower/standalone.json",
                                            "scenes/hub/hub-alone.json",
                                            "scenes/analytics/play.json"),
                          [](const auto& info) {
