@@ -235,7 +235,7 @@ TEST_P(ScreenShapesTest, EveryTouchTargetOfEveryScreenIsWholeReachableAndFingerS
   offer->CloseX2CoinsScreen();
   RunFor(11);
 
-  holder->OpenScene();
+  holder->OpenScene(ShopItemType::Carrot);
   RunFor(2.6 + 1.1);
   ASSERT_TRUE(carrots->Owner().ActiveInHierarchy());
   ASSERT_EQ(carrots->CurrentStageIndex(), 0);
@@ -253,6 +253,30 @@ TEST_P(ScreenShapesTest, EveryTouchTargetOfEveryScreenIsWholeReachableAndFingerS
   // The basket takes the carrots away: it is leaving, nothing is dropped on it any more.
   CheckScreen("level end", {"Carrots"}, true, {"Carrots/Basket"});
   CheckAboveBanner("level end", "Carrots/CharacterSpot/Character/Rabbit");
+}
+
+TEST_P(ScreenShapesTest, EveryTouchTargetOfTheWoolGameIsWholeReachableAndFingerSized) {
+  auto* wool = Find<BaseSceneManager>("Wool");
+  ASSERT_NE(wool, nullptr);
+  RunFor(1.5);
+  holder->OnPlayClick();
+  RunFor(6);
+  holder->OpenScene(ShopItemType::Wool);
+  RunFor(2.6 + 1.1 + 2.5);
+  ASSERT_TRUE(wool->Owner().ActiveInHierarchy());
+  ASSERT_TRUE(scene().Find("Wool/Clipper")->ActiveInHierarchy()) << "the first sheep stands";
+  CheckScreen("wool shearing", {"Wool"}, true);
+  wool->FinishStage();
+  RunFor(3);
+  CheckScreen("wool spinning", {"Wool"}, true);
+  wool->FinishStage();
+  RunFor(2.5);
+  CheckScreen("wool basket", {"Wool"}, true);
+  wool->FinishStage();
+  RunFor(2.5);
+  ASSERT_TRUE(wool->IsLevelEnd());
+  CheckScreen("wool level end", {"Wool"}, true, {"Wool/Basket"});
+  CheckAboveBanner("wool level end", "Wool/CharacterSpot/Character/Sheep");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapesTest, ::testing::ValuesIn(kShapes),
@@ -280,6 +304,7 @@ TEST_P(SceneChannelsTest, WiresEffectChannelsZeroToFour) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneChannelsTest,
                          ::testing::Values("scenes/game.json", "scenes/carrots/standalone.json",
+                                           "scenes/wool/standalone.json",
                                            "scenes/hub/hub-alone.json",
                                            "scenes/analytics/play.json"),
                          [](const auto& info) {
