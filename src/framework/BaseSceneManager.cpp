@@ -1,6 +1,8 @@
 #include "framework/BaseSceneManager.h"
 
+#include "framework/InterfaceRefField.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/GameManager.h"
 #include "shell/GeneralSettings.h"
 #include "shell/Reset.h"

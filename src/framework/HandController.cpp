@@ -1,5 +1,6 @@
 #include "framework/HandController.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/render/SpriteRenderer.h"
 #include "toolkit/AnimationBehaviour.h"
 #include "toolkit/DragBehaviour.h"

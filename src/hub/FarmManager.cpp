@@ -3,6 +3,7 @@
 #include "hub/HubServices.h"
 #include "hub/ShopManager.h"
 #include "hub/ShopNotifications.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextRenderer.h"

@@ -1,6 +1,7 @@
 #include "hub/ShopItem.h"
 
 #include "hub/ShopManager.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/render/TextRenderer.h"
 #include "platform/store/PrefStore.h"
 #include "platform/ui/UiText.h"

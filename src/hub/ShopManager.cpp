@@ -10,6 +10,7 @@
 #include "hub/ShopNotifications.h"
 #include "hub/ShopScroll.h"
 #include "platform/core/MainThread.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/Character.h"
 #include "shell/Fade.h"
 #include "shell/GameManager.h"

@@ -2,6 +2,7 @@
 
 #include "hub/FarmManager.h"
 #include "hub/ShopItem.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/PrefKeys.h"
 
 namespace farm {

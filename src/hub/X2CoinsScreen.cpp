@@ -1,6 +1,7 @@
 #include "hub/X2CoinsScreen.h"
 
 #include "hub/HubServices.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/render/TextRenderer.h"
 #include "shell/GameManager.h"
 #include "shell/SceneHolder.h"

@@ -1,6 +1,7 @@
 #include "minigames/LevelEndProbes.h"
 
 #include "framework/BaseSceneManager.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace farm {
 

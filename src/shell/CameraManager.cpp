@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/app/Settings.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Canvas.h"
 

@@ -2,6 +2,7 @@
 
 #include "platform/app/App.h"
 #include "platform/core/Trace.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/SoundManager.h"
 
 namespace farm {

@@ -1,5 +1,6 @@
 #include "shell/ObjectPool.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "shell/PooledObject.h"
 
 namespace farm {

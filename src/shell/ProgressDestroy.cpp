@@ -1,5 +1,6 @@
 #include "shell/ProgressDestroy.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "shell/Effects.h"
 
 namespace farm {

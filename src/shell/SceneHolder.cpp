@@ -13,6 +13,7 @@
 #include "platform/app/Settings.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/Trace.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/CameraManager.h"
 #include "shell/Character.h"
 #include "shell/Fade.h"

@@ -1,5 +1,6 @@
 #include "toolkit/Enemy.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "shell/Effects.h"
 
 namespace farm {

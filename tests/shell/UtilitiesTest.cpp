@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <typeindex>
 
 #include "ShellFixture.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/MobileUtilsScript.h"
 #include "shell/ObjectPool.h"
 #include "shell/PooledObject.h"

@@ -5,6 +5,7 @@
 
 #include "framework/HandController.h"
 #include "minigames/carrots/Hole.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/GameManager.h"
 #include "shell/Reset.h"
 #include "toolkit/DragBehaviour.h"

@@ -2,6 +2,7 @@
 
 #include "framework/BaseSceneManager.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/physics/Collider2D.h"
 #include "shell/Effects.h"
 #include "shell/GameManager.h"

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
-#include "platform/core/Reflection.h"
 
 namespace platform {
+
+struct CopyContext;
+struct TypeInfo;
 
 // What an engine module hooks into the frame, in frame order.
 enum class FramePhase { Queue, Input, Physics, Animation, Render, EndOfFrame };

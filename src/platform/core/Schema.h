@@ -9,6 +9,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Reflection.h"
+#include "platform/core/SchemaFwd.h"
 
 namespace platform {
 
@@ -37,10 +38,6 @@ std::string JsonTypeName(const json& j);
 std::string ExpectedGot(std::string_view what, const json& j);
 // A key as one JSON pointer segment ("~" and "/" escaped).
 std::string EscapeJsonPointer(std::string_view key);
-
-// How a field type loads from a scene file, dumps and copies. Specialise for new field types.
-template <typename V, typename Enable = void>
-struct FieldTraits;
 
 #define FARM_SIMPLE_FIELD(V, NAME, CHECK, GET)                                        \
   template <>                                                                         \

@@ -20,6 +20,7 @@
 #include "platform/render/DrawList.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/Overlay.h"
+#include "platform/render/RenderContext.h"
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/SpriteMask.h"
 #include "platform/render/SpriteRenderer.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/app/AppModule.h"
+#include "platform/render/RenderContext.h"
 #include "platform/render/Renderable.h"
 #include "platform/render/SpriteBatch.h"
 

@@ -93,8 +93,11 @@ bool NeedsCutting(const SDL_Vertex* q, const Target& t) {
 
 // An upright, unmirrored quad drawn within a pixel of its texels' own size is put on whole
 // pixels at exactly that size, so the software renderer copies it pixel for pixel instead of
-// stretching it (several times slower). It moves by at most half a pixel.
-void SnapToTexels(SDL_Vertex* q, float textureWidth, float textureHeight) {
+// stretching it (several times slower), and the OpenGL renderer samples texel centres instead of
+// blending neighbours; both renderers then draw it alike. It moves by at most half a pixel.
+// `inset` is where in a texel the coordinates point: the software renderer truncates them, so a
+// quarter texel in; the OpenGL renderer samples pixel centres, so the texel's own edge.
+void SnapToTexels(SDL_Vertex* q, float textureWidth, float textureHeight, float inset) {
   if (textureWidth <= 0 || !DrawnAsRectangle(q)) return;
   SDL_Vertex &a = q[0], &b = q[1], &c = q[2], &d = q[3];
   if (!(a.position.x < b.position.x && a.position.y < d.position.y &&
@@ -111,9 +114,10 @@ void SnapToTexels(SDL_Vertex* q, float textureWidth, float textureHeight) {
   }
   const float x0 = std::round(a.position.x), y0 = std::round(a.position.y);
   const float x1 = x0 + texelsW, y1 = y0 + texelsH;
-  // A quarter texel in: the renderer truncates texture coordinates to whole texels. The far
-  // edge of the texture stays 1, inside it.
-  auto at = [](float texel, float size) { return texel >= size ? 1.0f : (texel + 0.25f) / size; };
+  // The far edge of the texture stays 1, inside it.
+  auto at = [inset](float texel, float size) {
+    return texel >= size ? 1.0f : (texel + inset) / size;
+  };
   const float u0 = at(std::round(tx0), textureWidth);
   const float u1 = at(std::round(tx0) + texelsW, textureWidth);
   const float v0 = at(std::round(ty0), textureHeight);
@@ -267,6 +271,7 @@ void SpriteBatch::Flush() {
     if (software_) {
       DrawSoftware(indexCount);
     } else {
+      SnapForAccelerated();
       Submit(vertices_.data(), quads_ * 4, indices_.data(), indexCount);
     }
   }
@@ -286,6 +291,18 @@ void SpriteBatch::Submit(const SDL_Vertex* vertices, size_t vertexCount, const i
   }
 }
 
+void SpriteBatch::SnapForAccelerated() {
+  if (!texture_) return;
+  float scaleX = 1, scaleY = 1;
+  SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+  if (scaleX != 1 || scaleY != 1) return;
+  int w = 0, h = 0;
+  SDL_QueryTexture(texture_, nullptr, nullptr, &w, &h);
+  for (size_t q = 0; q < quads_; ++q) {
+    SnapToTexels(&vertices_[q * 4], static_cast<float>(w), static_cast<float>(h), 0.0f);
+  }
+}
+
 void SpriteBatch::DrawSoftware(size_t indexCount) {
   Target target;
   SDL_Rect viewport{0, 0, 0, 0};
@@ -301,7 +318,7 @@ void SpriteBatch::DrawSoftware(size_t indexCount) {
   }
   if (texture_ && target.scaleX == 1 && target.scaleY == 1) {
     for (size_t q = 0; q < quads_; ++q) {
-      SnapToTexels(&vertices_[q * 4], target.textureWidth, target.textureHeight);
+      SnapToTexels(&vertices_[q * 4], target.textureWidth, target.textureHeight, 0.25f);
     }
   }
   size_t first = 0;

@@ -40,6 +40,8 @@ class SpriteBatch {
   // The software renderer's draw of the pending quads: quads it would get wrong are replaced by
   // smaller triangles, each with vertices of its own.
   void DrawSoftware(size_t indexCount);
+  // Upright sprites drawn at their own size go on whole pixels and texel centres.
+  void SnapForAccelerated();
   // One SDL_RenderGeometry call; the first failure is logged.
   void Submit(const SDL_Vertex* vertices, size_t vertexCount, const int* indices,
               size_t indexCount);

@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/render/Fonts.h"
+#include "platform/render/RenderContext.h"
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/SpriteBatch.h"
 

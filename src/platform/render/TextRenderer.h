@@ -1,7 +1,6 @@
 #pragma once
 #include <string>
 
-#include "platform/core/Schema.h"
 #include "platform/render/Renderable.h"
 #include "platform/render/SpriteMask.h"
 #include "platform/render/TextAnchor.h"

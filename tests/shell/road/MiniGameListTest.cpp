@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Reflection.h"
 #include "shell/MiniGameList.h"
 
 namespace farm {
