@@ -1,6 +1,7 @@
 #include "minigames/wool/Clipper.h"
 
 #include "platform/anim/Animator.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/physics/Collider2D.h"
 #include "shell/GameManager.h"
 #include "toolkit/DragBehaviour.h"

@@ -2,6 +2,7 @@
 
 #include "framework/BaseSceneManager.h"
 #include "minigames/wool/Sheep.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/render/Camera.h"
 #include "shell/Effects.h"
 #include "shell/GameManager.h"

@@ -3,6 +3,7 @@
 #include "framework/BaseSceneManager.h"
 #include "minigames/wool/SheepWool.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/GameManager.h"
 #include "toolkit/Disolve.h"
 #include "toolkit/Move.h"

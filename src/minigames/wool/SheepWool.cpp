@@ -4,6 +4,7 @@
 
 #include "minigames/wool/Clipper.h"
 #include "minigames/wool/Sheep.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/render/SpriteRenderer.h"
 

@@ -2,6 +2,7 @@
 
 #include "minigames/wool/Clipper.h"
 #include "minigames/wool/Sheep.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/GameManager.h"
 #include "shell/Reset.h"
 #include "toolkit/Disolve.h"
