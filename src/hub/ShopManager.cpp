@@ -10,6 +10,7 @@
 #include "hub/ShopNotifications.h"
 #include "hub/ShopScroll.h"
 #include "platform/core/MainThread.h"
+#include "platform/core/Trace.h"
 #include "platform/core/TypeRegistry.h"
 #include "shell/Character.h"
 #include "shell/Fade.h"
@@ -169,7 +170,7 @@ void ShopManager::End(int _countMoney) {
 void ShopManager::Get100Coins() {
   End(100);
   Close();
-  farmManager->StartRoutine(farmManager->OpenShop());
+  farmManager->OpenShopAfterReward();
 }
 
 void ShopManager::OnRewarded(bool _isRewarded, const std::string& _key, const std::string& _value) {
@@ -218,6 +219,7 @@ void ShopManager::BuyItem(ShopItem* item) {
     if (bought) return;
     gm.PlayUiSoundOn("WhenBuyCouns_MainSound", kPurchaseSoundChannel);
     farm.CurrentCoins = AddCoinsSaturated(farm.CurrentCoins, -item->ItemCost);
+    Trace::Write("purchase", {{"cost", item->ItemCost}, {"item", item->Owner().Path()}});
   };
   if (std::optional<FarmItemType> slot = item->FarmSlot()) {
     pay();
@@ -288,7 +290,14 @@ void ShopManager::_OpenWithDelay(float delay, int content) {
 
 void ShopManager::Open() {
   if (GeneralSettings::IsBlockInput || _isOpening) return;
+  // A delayed open (the coin counter's, the one after the rewarded coins) may come due while the
+  // fade takes the road elsewhere: the shop must not open over the next screen.
+  if (farm::SceneHolder* holder = SceneHolder.Get(); holder && holder->HubLeft()) {
+    LogInfo("Shop stays closed: the road has left the hub");
+    return;
+  }
   _isOpening = true;
+  HubServices::TracePanel(Owner().Name, true);
   GameManager::BlockInput();
   GameManager::Instance().PlayUiSoundOn("OpenMenuSound", 0);
   farmManager->UpdateCoins();
@@ -334,9 +343,27 @@ Routine ShopManager::Closing(bool deactivate) {
   if (deactivate) {
     SetCoinsDimmed(false);
     Parent->Owner().SetActive(false);
+    HubServices::TracePanel(Owner().Name, false);
   }
   _isClosing = false;
   GameManager::UnblockInput();
+}
+
+void ShopManager::HideNow() {
+  const bool shown = IsShown();
+  StopAllRoutines();
+  pageMove_ = {};
+  if (_isBuyCoinsScreenOpen) HubServices::TracePanel("CoinsPanel", false);
+  _isOpening = false;
+  _isClosing = false;
+  _isBuyCoinsScreenOpen = false;
+  SetCoinsDimmed(false);
+  if (AnimationCurveBehaviour* panel = BuyCoinsScreen.Get()) {
+    panel->GetTransform().SetPosition(panel->Origin);
+  }
+  Shop->GetTransform().SetPosition(Shop->Origin);
+  Parent->Owner().SetActive(false);
+  if (shown) HubServices::TracePanel(Owner().Name, false);
 }
 
 // --- Coins panel ---
@@ -355,6 +382,7 @@ Routine ShopManager::CoinsOpening() {
   GameManager::Instance().PlayUiSoundOn("OpenMenuSound", 0);
   GameManager::BlockInput();
   _isBuyCoinsScreenOpen = true;
+  HubServices::TracePanel("CoinsPanel", true);
   _isClosing = true;
   StartRoutine(Closing(false));
   if (AnimationCurveBehaviour* panel = BuyCoinsScreen.Get()) panel->StartAnimate();
@@ -376,6 +404,7 @@ void ShopManager::CloseBuyCoinsScreen() {
 Routine ShopManager::CoinsClosing() {
   GameManager::Instance().PlayUiSoundOn("CloseMenuSound", 0);
   _isBuyCoinsScreenOpen = false;
+  HubServices::TracePanel("CoinsPanel", false);
   if (Disolve* background = BuyCoinsScreenBackground.Get()) {
     PrepareDim(background, false);
     background->StartDisolve();

@@ -48,8 +48,13 @@ class ShopManager : public Component {
   void ChangeContent(int index);
   Routine OpenWithDelay(float delay, int content);
   void _OpenWithDelay(float delay, int content);
+  // Refused while input is blocked, while opening, and once the road has left the hub (the scene
+  // holder's HubLeft): a delayed open must not bring the shop over another screen.
   void Open();
   void Close();
+  // Hides the shop at once, coins panel and dims included, and ends its sequences: the road
+  // leaves the hub behind a full cover.
+  void HideNow();
   void OpenBuyCoinsScreen();
   void CloseBuyCoinsScreen();
   void MoveLeft();

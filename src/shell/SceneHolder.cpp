@@ -93,6 +93,13 @@ void Forward(const Handle<AnimationCurveBehaviour>& a) { a->StartAnimate(); }
 void Back(const Handle<AnimationCurveBehaviour>& a) { a->Revert(); }
 void SetActive(const Handle<GameObject>& go, bool active) { go->SetActive(active); }
 GameManager& Game() { return GameManager::Instance(); }
+// The title's root object: the top of the Play button's tree (test fixtures may have none).
+const GameObject* TitleRoot(const Handle<AnimationCurveBehaviour>& playButton) {
+  const AnimationCurveBehaviour* button = playButton.Get();
+  const GameObject* g = button ? button->GetGameObject() : nullptr;
+  while (g && g->Parent()) g = g->Parent();
+  return g;
+}
 
 void LogErrors(const std::vector<LoadError>& errors) {
   for (const LoadError& e : errors) {
@@ -247,14 +254,39 @@ void SceneHolder::OnDestroy() {
   if (instance_.Get() == this) instance_.Reset();
 }
 
-void SceneHolder::Start() { Game().PlayBackgroundSound("StartScene"); }
+void SceneHolder::Start() {
+  Game().PlayBackgroundSound("StartScene");
+  // Every screen's root object, then the one shown first.
+  nlohmann::json roots = nlohmann::json::array();
+  if (const GameObject* title = TitleRoot(PlayButton)) roots.push_back(title->Path());
+  if (const GameObject* hub = MainScene.Get()) roots.push_back(hub->Path());
+  for (const SceneHolderItem& item : Scenes) {
+    if (const GameObject* game = item.Scene()) roots.push_back(game->Path());
+  }
+  Trace::Write("screens", {{"roots", std::move(roots)}});
+  TraceScreen("title", TitleRoot(PlayButton));
+}
+
+void SceneHolder::TraceScreen(const std::string& name, const GameObject* root) {
+  Trace::Write("screen", {{"name", name}, {"root", root ? root->Path() : std::string()}});
+}
+
+void SceneHolder::LeaveHub() { _hubLeft = true; }
 
 void SceneHolder::ShowInterstitial() {
   if (AdsPlugin* ads = AdsPlugin::InstanceIfAny()) ads->ShowInterstitialAd();
 }
 
 void SceneHolder::StartFade(std::function<void()> action, std::function<void()> onDone) {
-  StartRoutine(Fade->BeginFade(std::move(action), std::move(onDone)));
+  // A slide that ends during the fade releases plain blocks; the hold keeps the flag set until
+  // the fade has cleared, so nothing that waits for it (a delayed shop opening) slips in while
+  // the screen changes.
+  auto hold = std::make_shared<GameManager::InputHold>();
+  StartRoutine(Fade->BeginFade(std::move(action),
+                               [hold = std::move(hold), onDone = std::move(onDone)]() mutable {
+                                 hold.reset();
+                                 if (onDone) onDone();
+                               }));
 }
 
 void SceneHolder::HubButtons(bool leave, bool withCoins) {
@@ -299,6 +331,8 @@ void SceneHolder::OnPlayClick() {
 }
 
 Routine SceneHolder::PlayRoutine() {
+  // From the press until the fade takes over: the title buttons' slides release plain blocks.
+  GameManager::InputHold hold;
   Game().PlayUiSoundOn("EnterButton", 0);
   co_await Seconds(0.8f);
   Forward(LeftButtons);
@@ -308,6 +342,8 @@ Routine SceneHolder::PlayRoutine() {
   StartFade(
       [this] {
         ShowInterstitial();
+        _hubLeft = false;
+        TraceScreen("hub", MainScene.Get());
         ActivateCharacter();
         CameraManager->SetMenuCamera();
         HubButtons(false, true);
@@ -342,7 +378,13 @@ void SceneHolder::OpenSceneAt(int index) {
   blockSceneChange = true;
   entering_ = true;
   GameManager::BlockInput();
-  StartFade([this, index] { EnterScene(index); }, [] { GameManager::UnblockInput(); });
+  LeaveHub();
+  StartFade(
+      [this, index] {
+        FarmManager->HideShops();
+        EnterScene(index);
+      },
+      [] { GameManager::UnblockInput(); });
   Game().StopSecondSound(SoundType::UI);
   Game().StopSound(SoundType::Background, 0);
   Game().PlaySound(SoundType::Random, "", 0);
@@ -366,7 +408,9 @@ void SceneHolder::EnterScene(int index) {
     return;
   }
   if (!LoadScene(index)) {
-    // The hub stays; a purchase that meant to open the game is given back.
+    // The hub stays, and its shops may open again; a purchase that meant to open the game is
+    // given back.
+    _hubLeft = false;
     if (farm::ShopManager* shop = refundShop.Get(); shop && refund > 0) shop->AddCoins(refund);
     blockSceneChange = false;
     Game().StopSound(SoundType::Background, 0);
@@ -382,12 +426,17 @@ void SceneHolder::EnterScene(int index) {
   _currentIndex = index;
   // The chosen entry is the one opened, also when it is opened by index.
   _currentScene = Scenes[static_cast<size_t>(index)];
-  if (GameObject* root = Scenes[static_cast<size_t>(index)].Scene()) root->SetActive(true);
+  if (GameObject* root = Scenes[static_cast<size_t>(index)].Scene()) {
+    root->SetActive(true);
+    TraceScreen(root->Name, root);
+  }
   SetActive(MainScene, false);
   SetActive(ReturnButton, true);
 }
 
 void SceneHolder::OpenMainScene() {
+  _hubLeft = false;
+  TraceScreen("hub", MainScene.Get());
   CameraManager->SetMenuCamera();
   if (GameObject* root = RootOf(_currentScene)) root->SetActive(false);
   ReleaseScene(_currentIndex);
@@ -426,9 +475,12 @@ void SceneHolder::LevelDone() {
 }
 
 Routine SceneHolder::MenuShow() {
-  GameManager::BlockInput();
-  BackToHub();
-  co_await Seconds(1.5f);
+  {
+    // Until the offer opens: the hub buttons' slides release plain blocks.
+    GameManager::InputHold hold;
+    BackToHub();
+    co_await Seconds(1.5f);
+  }
   X2CoinsScreen->OpenX2CoinsScreen(_currentScene.GetReward());
   GameManager::UnblockInput();
 }
@@ -536,14 +588,18 @@ void SceneHolder::OnReturnToStartClick() {
   // The shop ignores a close while input is blocked: close it first.
   ShopManager->Close();
   GameManager::BlockInput();
+  LeaveHub();
   Game().PlayUiSoundOn("BackButton", 0);
   HubButtons(true, true);
   StartFade(
       [this] {
         LogInfo("Reklama");
         ShowInterstitial();
-        FarmManager->HideStoreMode();
+        FarmManager->HideShops();
+        // Already behind the cover: the store mode's view goes without a fade of its own.
+        FarmManager->HideStoreModeView();
         CameraManager->SetSceneCamera();
+        TraceScreen("title", TitleRoot(PlayButton));
         Back(LeftButtons);
         Back(RightButtons);
         Back(PlayButton);

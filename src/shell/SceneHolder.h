@@ -115,6 +115,10 @@ class SceneHolder : public Component, public ILevelDone {
   // The coin sequence; also started by the reward offer when it closes.
   Routine LeveDone();
 
+  // True from a press that takes the road away from the hub (back to the title, a mini-game
+  // opening) until the hub shows again; nothing may open a shop meanwhile.
+  bool HubLeft() const { return _hubLeft; }
+
   const SceneHolderItem& CurrentScene() const { return _currentScene; }
   void SetCurrentScene(const SceneHolderItem& item) { _currentScene = item; }
   const SceneHolderItem& PreviousScene() const { return _previousScene; }
@@ -139,8 +143,13 @@ class SceneHolder : public Component, public ILevelDone {
   // The tutorial's start amount the first time, else the pending reward.
   void PayReward();
   void ShowInterstitial();
-  // Fade on this component: `action` at full cover, `onDone` when clear.
+  // Fade on this component: `action` at full cover, `onDone` when clear. Input stays blocked
+  // until then, whatever slide ends meanwhile.
   void StartFade(std::function<void()> action, std::function<void()> onDone = {});
+  // The road leaves the hub: no shop opens from now on, and behind the full cover both go.
+  void LeaveHub();
+  // A "screen" trace line: the screen shown from this full cover on, with its root object.
+  static void TraceScreen(const std::string& name, const GameObject* root);
   void OpenSceneAt(int index);
   // The fade's full cover on the way into entry `index`.
   void EnterScene(int index);
@@ -161,6 +170,7 @@ class SceneHolder : public Component, public ILevelDone {
   SceneHolderItem _currentScene;
   SceneHolderItem _previousScene;
   int _currentIndex = -1;
+  bool _hubLeft = false;
   bool eager_ = false;
   Handle<farm::ShopManager> refundShop_;
   int refundCoins_ = 0;

@@ -19,6 +19,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/app/Monkey.h"
 #include "platform/app/Network.h"
 #include "platform/app/ScriptRunner.h"
 #include "platform/app/Settings.h"
@@ -129,6 +130,10 @@ const char* UsageText() {
   --scene FILE          start another scene file than scenes/game.json
   --set KEY=VALUE       override a setting (repeatable)
   --script FILE         drive the pointer from a play script
+  --monkey SEED         drive the pointer with seeded random taps, drags and waits
+  --monkey-record FILE  write the monkey's actions to FILE as a play script
+  --monkey-memory FILE  what the monkey learnt about the game (which presses leave a screen,
+                        which quit it): read if it exists, written at the end
   --trace FILE          write one JSON object a line
   --screenshot FILE     a PNG of the last frame
   --draw-frames         headless: draw every frame (otherwise only for screenshots)
@@ -226,6 +231,15 @@ std::string ParseCommandLine(int argc, char** argv, AppOptions& o, bool& showHel
       o.sets.push_back(v);
     } else if (a == "--script") {
       if (!value(o.script)) return "--script needs a file";
+    } else if (a == "--monkey") {
+      if (!value(v) || !ParseFinite(v, d) || !(d >= 0 && d < 1.8e19) || d != std::floor(d)) {
+        return "--monkey needs a whole number (the seed of its random play)";
+      }
+      o.monkey = static_cast<uint64_t>(d);
+    } else if (a == "--monkey-record") {
+      if (!value(o.monkeyRecord) || o.monkeyRecord.empty()) return "--monkey-record needs a file";
+    } else if (a == "--monkey-memory") {
+      if (!value(o.monkeyMemory) || o.monkeyMemory.empty()) return "--monkey-memory needs a file";
     } else if (a == "--trace") {
       if (!value(o.trace)) return "--trace needs a file";
     } else if (a == "--screenshot") {
@@ -254,6 +268,10 @@ std::string ParseCommandLine(int argc, char** argv, AppOptions& o, bool& showHel
     } else {
       return "unknown option '" + Shortened(a) + "'";
     }
+  }
+  if (o.monkey && !o.script.empty()) return "--monkey and --script cannot drive the pointer both";
+  if ((!o.monkeyRecord.empty() || !o.monkeyMemory.empty()) && !o.monkey) {
+    return "--monkey-record and --monkey-memory need --monkey";
   }
   return {};
 }
@@ -512,6 +530,50 @@ int App::Loop() {
       return 2;
     }
   }
+  std::unique_ptr<Monkey> monkey;
+  std::ofstream record;
+  if (options_.monkey) {
+    if (!options_.monkeyRecord.empty()) {
+      std::string why;
+      if (!PrepareOutputFile(options_.monkeyRecord, why)) {
+        std::cerr << "farm: --monkey-record " << Shortened(options_.monkeyRecord) << ": " << why
+                  << "\n";
+        return 2;
+      }
+      record.open(options_.monkeyRecord, std::ios::trunc);
+      if (!record) {
+        std::cerr << "farm: cannot write the monkey's record '" << Shortened(options_.monkeyRecord)
+                  << "'\n";
+        return 2;
+      }
+      record << "# The monkey's play, seed " << *options_.monkey
+             << "; replay it with --script and\n"
+             << "# the same --seed, --window, --scene and --set as the run.\n";
+      record.flush();
+    }
+    monkey = std::make_unique<Monkey>(*options_.monkey);
+    if (!options_.monkeyMemory.empty() && std::filesystem::exists(options_.monkeyMemory)) {
+      std::string why;
+      auto text = ReadWholeFile(options_.monkeyMemory, &why);
+      if (!text || !monkey->Remember(*text, why)) {
+        std::cerr << "farm: --monkey-memory " << Shortened(options_.monkeyMemory) << ": "
+                  << Shortened(why) << "\n";
+        return 2;
+      }
+    }
+    script = std::make_unique<ScriptRunner>();
+    Monkey* m = monkey.get();
+    std::ofstream* out = record.is_open() ? &record : nullptr;
+    script->SetSource(
+        [this, m, out](std::vector<ScriptRunner::Action>& more) {
+          for (Monkey::Step& step : m->Next(*this, *scene_)) {
+            if (out) *out << Monkey::Line(step) << "\n";
+            more.push_back(std::move(step.action));
+          }
+          if (out) out->flush();
+        },
+        "monkey");
+  }
   ScriptRunner* runner = script.get();
   logListener_ = AddLogListener([runner](LogLevel level, std::string_view text) {
     if (runner) runner->OnLog(std::string(text));
@@ -569,6 +631,24 @@ int App::Loop() {
     if (Trace::IsOpen()) TraceFrame(dt, Clock::now() - frameStart);
   }
   if (quit_) code = exitCode_;
+  // The monkey plays until the run ends; its record says what it tapped last if the game quit.
+  if (monkey) {
+    scriptDone = true;
+    if (quit_) {
+      monkey->Quitting();
+      if (record.is_open() && !monkey->LastPressed().empty()) {
+        record << "# quit after: " << monkey->LastPressed() << "\n";
+      }
+    }
+    if (!options_.monkeyMemory.empty()) {
+      // Whole or not at all: a temp file renamed over the old one.
+      const std::string temp = options_.monkeyMemory + ".tmp";
+      std::ofstream(temp, std::ios::trunc) << monkey->Memory() << "\n";
+      std::error_code ec;
+      std::filesystem::rename(temp, options_.monkeyMemory, ec);
+      if (ec) std::cerr << "farm: cannot write the monkey's memory: " << ec.message() << "\n";
+    }
+  }
   if (code == 0 && !scriptDone) {
     std::cerr << "farm: the script had not finished when the run ended\n";
     code = 1;

@@ -30,6 +30,12 @@ struct AppOptions {
   bool sceneGiven = false;
   std::vector<std::string> sets;
   std::string script;
+  // Random play by pointer with this seed instead of a script; its actions go to monkeyRecord
+  // as a play script when that is set.
+  std::optional<uint64_t> monkey;
+  std::string monkeyRecord;
+  // What the monkey learnt about the game over earlier starts: read, then written at the end.
+  std::string monkeyMemory;
   std::string trace;
   std::string screenshot;
   bool offline = false;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,10 @@ class ScriptRunner {
 
   // Parses; on an error returns false with "FILE:LINE: reason".
   bool Parse(const std::string& text, const std::string& fileName, std::string& error);
+  // Where actions come from once the script has run out (the monkey): called with the finished
+  // actions gone, it appends the next ones; appending none ends the script.
+  using Source = std::function<void(std::vector<Action>& more)>;
+  void SetSource(Source source, const std::string& name);
   // Called once a frame before the scene's frame.
   Status Step(App& app, Scene& scene);
   const std::string& Failure() const { return failure_; }
@@ -92,6 +97,9 @@ class ScriptRunner {
   bool LoggedSince(size_t mark, const std::string& text) const;
 
   std::vector<Action> program_;
+  Source source_;
+  // Log lines are kept only for actions that look for them.
+  bool keepLog_ = true;
   std::string file_;
   std::vector<Frame> stack_;
   bool started_ = false;

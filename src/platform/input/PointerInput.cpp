@@ -291,6 +291,14 @@ GameObject* PointerInput::Held() {
   return s.pressedOn.Get();
 }
 
+GameObject* PointerInput::PressReceiver(GameObject* hit, bool* drags) {
+  if (drags) *drags = Nearest(hit, HandlesDragOn) != nullptr;
+  return Nearest(hit, [](const GameObject& g) {
+    return HandlesOn<IPointerDownHandler>(g) || HandlesOn<IPointerUpHandler>(g) ||
+           HandlesOn<IPointerClickHandler>(g) || HandlesDragOn(g);
+  });
+}
+
 Vector2 PointerInput::ToBottomLeft(Vector2 windowTopLeft) {
   return {windowTopLeft.x, static_cast<float>(Camera::ScreenHeight()) - windowTopLeft.y};
 }

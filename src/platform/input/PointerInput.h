@@ -42,6 +42,10 @@ class PointerInput {
 
   // The object under a window point (pixels, bottom-left origin), before looking for handlers.
   static GameObject* HitTest(Vector2 screenBottomLeft);
+  // The object a press on `hit` reaches: `hit` or its nearest ancestor with an enabled component
+  // that handles down, up, click or drag; null when the press would reach nothing. `drags` says
+  // whether a drag from there reaches a drag handler.
+  static GameObject* PressReceiver(GameObject* hit, bool* drags = nullptr);
   // Window pixels, top-left origin to bottom-left origin, by the camera's screen height.
   static Vector2 ToBottomLeft(Vector2 windowTopLeft);
 
