@@ -394,6 +394,30 @@ TEST_P(ScreenShapesTest, EveryTouchTargetOfTheSunflowerGameIsWholeReachableAndFi
   CheckAboveBanner("sunflower level end", "Sunflower/CharacterSpot/Character/Farmer");
 }
 
+TEST_P(ScreenShapesTest, EveryTouchTargetOfTheWoolGameIsWholeReachableAndFingerSized) {
+  auto* wool = Find<BaseSceneManager>("Wool");
+  ASSERT_NE(wool, nullptr);
+  RunFor(1.5);
+  holder->OnPlayClick();
+  RunFor(6);
+  holder->OpenScene(ShopItemType::Wool);
+  RunFor(2.6 + 1.1 + 2.5);
+  ASSERT_TRUE(wool->Owner().ActiveInHierarchy());
+  ASSERT_TRUE(scene().Find("Wool/Clipper")->ActiveInHierarchy()) << "the first sheep stands";
+  CheckScreen("wool shearing", {"Wool"}, true);
+  wool->FinishStage();
+  RunFor(3);
+  CheckScreen("wool spinning", {"Wool"}, true);
+  wool->FinishStage();
+  RunFor(2.5);
+  CheckScreen("wool basket", {"Wool"}, true);
+  wool->FinishStage();
+  RunFor(2.5);
+  ASSERT_TRUE(wool->IsLevelEnd());
+  CheckScreen("wool level end", {"Wool"}, true, {"Wool/Basket"});
+  CheckAboveBanner("wool level end", "Wool/CharacterSpot/Character/Sheep");
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapesTest, ::testing::ValuesIn(kShapes),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -421,6 +445,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SceneChannelsTest,
                          ::testing::Values("scenes/game.json", "scenes/carrots/standalone.json",
                                            "scenes/honey/standalone.json",
                                            "scenes/sunflower/standalone.json",
+                                           "scenes/wool/standalone.json",
                                            "scenes/hub/hub-alone.json",
                                            "scenes/analytics/play.json"),
                          [](const auto& info) {
