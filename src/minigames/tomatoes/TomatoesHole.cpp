@@ -74,8 +74,8 @@ void TomatoesHole::OnDig(GameObject* gameObj) {
 }
 
 void TomatoesHole::OnThrow() {
-  // One throw a hole: only a dug hole's earth can be thrown, and only once.
-  if (!_isDigDone || _isThrown) return;
+  // Each ground zone takes one throw.
+  if (_isThrown) return;
   _isThrown = true;
   StartRoutine(ThrowRoutine());
 }

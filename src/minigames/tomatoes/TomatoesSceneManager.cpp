@@ -11,6 +11,7 @@
 #include "platform/core/TypeRegistry.h"
 #include "shell/GameManager.h"
 #include "shell/Reset.h"
+#include "toolkit/DragBehaviour.h"
 #include "toolkit/Move.h"
 #include "toolkit/ProgressBarBehaviour.h"
 
@@ -84,6 +85,7 @@ void TomatoesSceneManager::OnStageChange(StageType stage) {
       GiveHand(HandItem3.Get(), {0, -0.2f, 0});
       break;
     case StageType::Stage4: {
+      SendCanAway();
       ProgressBar->Show();
       GameObject& jar = Jar->Owner();
       jar.SetActive(true);
@@ -151,6 +153,16 @@ void TomatoesSceneManager::OnUpdateProgress(int currentStage, int progress) {
     default:
       break;
   }
+}
+
+void TomatoesSceneManager::SendCanAway() {
+  GameObject* can = Hand->CloneItem();
+  if (!can || Hand->CurrentItem() != HandItem3.Get()) return;
+  if (auto* drag = can->GetComponent<DragBehaviour>()) drag->SetEnabled(false);
+  for (auto& child : ChildSnapshot(can->Children())) {
+    if (GameObject* g = child.Get(); g && g->CompareTag("Water")) g->SetActive(false);
+  }
+  if (auto* move = can->GetComponent<Move>()) move->StartMove();
 }
 
 void TomatoesSceneManager::OnItemInHand() {

@@ -53,6 +53,8 @@ class TomatoesSceneManager : public BaseSceneManager {
  private:
   Routine ActivateSunRays();
   void OnItemInHand();
+  // The watering can leaves by the right edge once the bushes have grown.
+  void SendCanAway();
   void GiveHand(GameObject* item, Vector3 offset);
 };
 

@@ -112,6 +112,16 @@ INSTANTIATE_TEST_SUITE_P(
                       DigCase{"TwoHoles", {0, 3}, {true, false, false, true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The shovel's dig event, as the scene file binds it, digs the hole it names.
+TEST_F(TomatoesPlay, TheShovelsDigEventDigsTheHoleItNames) {
+  LoadScene();
+  StartGame();
+  GameObject* shovel = TheShovel();
+  ASSERT_NE(shovel, nullptr);
+  shovel->GetComponent<Shovel>()->OnDigDoneWithObject.Invoke(&Hole(2)->Owner());
+  for (int i = 0; i < Holes; ++i) EXPECT_EQ(Hole(i)->IsDigDone(), i == 2) << i;
+}
+
 TEST_F(TomatoesPlay, EachThrowCountsOnceAndBringsTheShovelBackAfterThreeSeconds) {
   LoadScene();
   StartGame();
