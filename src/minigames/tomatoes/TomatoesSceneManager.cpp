@@ -98,6 +98,7 @@ void TomatoesSceneManager::OnStageChange(StageType stage) {
       break;
     }
     case StageType::Stage5:
+      ClearCaterpillars();
       StartRoutine(ActivateSunRays());
       break;
     case StageType::LevelEnd:
@@ -136,15 +137,7 @@ void TomatoesSceneManager::OnUpdateProgress(int currentStage, int progress) {
         JarCaterpillars[progress - 1]->SetActive(true);
       }
       if (progress == total) {
-        // The jar leaves with the catch: nothing still on a bush is left to tap afterwards.
-        ItemSpawner& spawner = *CatterpillarSpawner;
-        spawner.StopAllRoutines();
-        spawner.SetEnabled(false);
-        for (auto& child : ChildSnapshot(spawner.Owner().Children())) {
-          GameObject* g = child.Get();
-          auto* caterpillar = g ? g->GetComponent<Caterpillar>() : nullptr;
-          if (caterpillar && !caterpillar->IsCaught()) platform::Destroy(g);
-        }
+        ClearCaterpillars();
         GameManager::Instance().PlayFarmSound("JarMove", 1);
         Hand->ReturnItem(ReturnHandItemType::Ignore, &Jar->Owner());
       }
@@ -152,6 +145,18 @@ void TomatoesSceneManager::OnUpdateProgress(int currentStage, int progress) {
     }
     default:
       break;
+  }
+}
+
+void TomatoesSceneManager::ClearCaterpillars() {
+  // The jar leaves with the catch: nothing still on a bush is left to tap afterwards.
+  ItemSpawner& spawner = *CatterpillarSpawner;
+  spawner.StopAllRoutines();
+  spawner.SetEnabled(false);
+  for (auto& child : ChildSnapshot(spawner.Owner().Children())) {
+    GameObject* g = child.Get();
+    auto* caterpillar = g ? g->GetComponent<Caterpillar>() : nullptr;
+    if (caterpillar && !caterpillar->IsCaught()) platform::Destroy(g);
   }
 }
 

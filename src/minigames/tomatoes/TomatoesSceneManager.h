@@ -53,6 +53,8 @@ class TomatoesSceneManager : public BaseSceneManager {
  private:
   Routine ActivateSunRays();
   void OnItemInHand();
+  // Stops the spawner and takes away the caterpillars not caught.
+  void ClearCaterpillars();
   // The watering can leaves by the right edge once the bushes have grown.
   void SendCanAway();
   void GiveHand(GameObject* item, Vector3 offset);
