@@ -150,7 +150,9 @@ TEST_F(TomatoesPlay, EachThrowCountsOnceAndBringsTheShovelBackAfterThreeSeconds)
 }
 
 // After the last hole the hand takes the shovel back with its return mover, whatever order the
-// movers have in the file, destroys it, and the stage ends a second after.
+// movers have in the file: the return already under way (the loaded shovel coming back from its
+// throw) is replaced, never left pulling against a second mover. The shovel reaches the grip and
+// is destroyed, input is free and the stage ends a second after.
 struct MoverOrder {
   const char* name;
   bool leaveFirst;
@@ -159,37 +161,47 @@ struct MoverOrder {
 class TomatoesShovelReturn : public TomatoesPlay,
                              public ::testing::WithParamInterface<MoverOrder> {};
 
-TEST_P(TomatoesShovelReturn, TheHandTakesTheShovelIntoItsGripNotOffTheScreen) {
+TEST_P(TomatoesShovelReturn, TheHandTakesTheShovelIntoItsGripWithItsReturnMover) {
+  // A slow return, so that it is still under way when the hand comes.
+  const std::string home = R"({"type": "Move", "Speed": 4, "MovePosition": [1.0, 0.36, -4.1]},)";
+  const std::string slowHome =
+      R"({"type": "Move", "Speed": 0.05, "MovePosition": [1.0, 0.36, -4.1]},)";
+  const std::string leave =
+      R"({"type": "Move", "enabled": false, "Speed": 3, "IsBlockInput": false, "IsMoveByTransform": true,
+        "MoveTransformPositiom": "Tomatoes/ToolExit#Transform"},)";
   std::string text = GameFile();
   if (GetParam().leaveFirst) {
-    const std::string home = R"({"type": "Move", "Speed": 4, "MovePosition": [1.0, 0.36, -4.1]},)";
-    const std::string leave =
-        R"({"type": "Move", "enabled": false, "Speed": 3, "IsBlockInput": false, "IsMoveByTransform": true,
-        "MoveTransformPositiom": "Tomatoes/ToolExit#Transform"},)";
-    text = Replace(text, home + "\n       " + leave, leave + "\n       " + home);
+    text = Replace(text, home + "\n       " + leave, leave + "\n       " + slowHome);
     text = Replace(text, R"("MoveScript": "#Move", )", R"("MoveScript": "#Move:1", )");
     text = Replace(text, R"("EndMoveScript": "#Move:1")", R"("EndMoveScript": "#Move")");
+  } else {
+    text = Replace(text, home, slowHome);
   }
   LoadScene(text);
   StartGame();
   for (int i = 0; i + 1 < Holes; ++i) DigAndThrow(i);
   Handle<GameObject> shovel(TheShovel());
   ASSERT_TRUE(shovel);
-  const float exitX = Get("ToolExit")->GetTransform().Position().x;
   DigAndThrow(Holes - 1);
   EXPECT_EQ(Progress(), Holes);
-  float farthest = -10;
-  const int frames = RunUntil(
-      [&] {
-        if (GameObject* s = shovel.Get())
-          farthest = std::max(farthest, s->GetTransform().Position().x);
-        return !shovel.Get() || shovel->IsDestroyed();
-      },
-      600);
+  // Back from its throw, the loaded shovel returns by its return mover.
+  shovel->GetComponent<Shovel>()->MoveScript->StartMove();
+  // The hand comes, takes the shovel into its grip and leaves with it: the shovel stays in the
+  // grip on the way out, nothing pulls it back home.
+  ASSERT_GT(RunUntil([&] { return Hand()->IsShowing(); }, 120), 0);
+  ASSERT_GT(RunUntil([&] { return !Hand()->IsShowing(); }, 900), 0) << "the shovel arrived";
+  ASSERT_TRUE(shovel);
+  const Vector3 inGrip = shovel->GetTransform().LocalPosition();
+  RunFor(0.5);
+  ASSERT_TRUE(shovel);
+  const Vector3 later = shovel->GetTransform().LocalPosition();
+  EXPECT_NEAR(later.x, inGrip.x, 0.01f) << "it stays in the leaving hand";
+  EXPECT_NEAR(later.y, inGrip.y, 0.01f) << "it stays in the leaving hand";
+  const int frames = RunUntil([&] { return !shovel.Get() || shovel->IsDestroyed(); }, 900);
   ASSERT_GT(frames, 0) << "the hand destroys the shovel";
-  EXPECT_LT(farthest, exitX - 0.3f) << "never carried off by its leaving mover";
-  EXPECT_EQ(Stage(), 0);
   ASSERT_GT(RunUntil([&] { return Stage() == 1; }, 120), 0) << "the last unit a second later";
+  RunFor(1);
+  EXPECT_FALSE(GeneralSettings::IsBlockInput) << "no mover left holding the input";
   EXPECT_EQ(CountNamed("Shovel"), 0);
 }
 
