@@ -288,6 +288,32 @@ TEST_P(ScreenShapesTest, EveryTouchTargetOfTheAppleGameIsWholeReachableAndFinger
   CheckAboveBanner("apples level end", "Apples/CharacterSpot/Character/Girl");
 }
 
+// The honey game's stages, opened from the hub (its produce, as the shop opens it).
+TEST_P(ScreenShapesTest, EveryTouchTargetOfTheHoneyGameIsWholeReachableAndFingerSized) {
+  RunFor(1.5);
+  holder->OnPlayClick();
+  RunFor(6);
+  auto* honey = Find<BaseSceneManager>("Honey");
+  ASSERT_NE(honey, nullptr);
+  holder->OpenScene(ShopItemType::Honey);
+  RunFor(2.6 + 2);
+  ASSERT_TRUE(honey->Owner().ActiveInHierarchy());
+  ASSERT_EQ(honey->CurrentStageIndex(), 0);
+  CheckScreen("honey bees", {"Honey"}, true);
+  const char* stages[] = {"honey hives", "honey extractor", "honey close-up", "honey basket"};
+  const double waits[] = {2.5, 2.5, 4, 3};
+  for (int i = 0; i < 4; ++i) {
+    honey->FinishStage();
+    RunFor(waits[i]);
+    CheckScreen(stages[i], {"Honey"}, true);
+  }
+  honey->FinishStage();
+  RunFor(2.5);
+  ASSERT_TRUE(honey->IsLevelEnd());
+  CheckScreen("honey level end", {"Honey"}, true, {"Honey/Basket"});
+  CheckAboveBanner("honey level end", "Honey/CharacterSpot/Character/Picture");
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapesTest, ::testing::ValuesIn(kShapes),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -313,6 +339,7 @@ TEST_P(SceneChannelsTest, WiresEffectChannelsZeroToFour) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneChannelsTest,
                          ::testing::Values("scenes/game.json", "scenes/carrots/standalone.json",
+                                           "scenes/honey/standalone.json",
                                            "scenes/hub/hub-alone.json",
                                            "scenes/analytics/play.json"),
                          [](const auto& info) {
