@@ -1,7 +1,7 @@
 // The game scene on every window shape children play on: each screen brought up as a child
 // reaches it (title, hub, store mode, shop pages, coins panel, reward shop, offer, every stage of
-// carrots and its level end), and every touch target on it checked: wholly inside the window, a
-// finger wide, and, where the banner shows, clear of its strip.
+// carrots and of eggs and their level ends), and every touch target on it checked: wholly inside
+// the window, a finger wide, and, where the banner shows, clear of its strip.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "hub/FarmManager.h"
 #include "hub/ShopManager.h"
 #include "hub/X2CoinsScreen.h"
+#include "minigames/fishing/FishList.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/app/Settings.h"
 #include "platform/core/AssetFile.h"
@@ -76,7 +77,7 @@ class ScreenShapesTest : public ShellTest, public ::testing::WithParamInterface<
     SetAssetRoot(assets);
     std::string error;
     ASSERT_TRUE(Settings::Instance().Load(&error)) << error;
-    // The games' scenes name collision layers.
+    // The collision layers, as the game names them at start (the eggs' layers).
     ASSERT_TRUE(CollisionLayers::LoadSettings(Settings::Instance(), &error)) << error;
     // No interstitials: they would stop the game clock until a grown-up closed them.
     ASSERT_TRUE(Settings::Instance().Override("ads.interstitialFill=0", &error)) << error;
@@ -97,7 +98,9 @@ class ScreenShapesTest : public ShellTest, public ::testing::WithParamInterface<
     rewardShop = Find<ShopManager>("MainScene/RewardShop");
     offer = Find<X2CoinsScreen>("MainScene/X2CoinsScreen");
     carrots = Find<BaseSceneManager>("Carrots");
-    ASSERT_TRUE(holder && farmManager && shop && rewardShop && offer && carrots);
+    eggs = Find<BaseSceneManager>("Eggs");
+    milk = Find<BaseSceneManager>("Milk");
+    ASSERT_TRUE(holder && farmManager && shop && rewardShop && offer && carrots && eggs && milk);
     strip_ = static_cast<float>(GetParam().height) * PlayArea::StripFraction();
     ASSERT_GT(strip_, 0) << "screen.bannerStrip";
   }
@@ -191,6 +194,8 @@ class ScreenShapesTest : public ShellTest, public ::testing::WithParamInterface<
   ShopManager* rewardShop = nullptr;
   X2CoinsScreen* offer = nullptr;
   BaseSceneManager* carrots = nullptr;
+  BaseSceneManager* eggs = nullptr;
+  BaseSceneManager* milk = nullptr;
 };
 
 TEST_P(ScreenShapesTest, EveryTouchTargetOfEveryScreenIsWholeReachableAndFingerSized) {
@@ -314,6 +319,135 @@ TEST_P(ScreenShapesTest, EveryTouchTargetOfTheHoneyGameIsWholeReachableAndFinger
   CheckAboveBanner("honey level end", "Honey/CharacterSpot/Character/Picture");
 }
 
+TEST_P(ScreenShapesTest, EveryTouchTargetOfTheFishingIsWholeReachableAndFingerSized) {
+  RunFor(1.5);
+  holder->OnPlayClick();
+  RunFor(6);
+  holder->OpenScene(ShopItemType::Fish);
+  RunFor(2.6 + 1.1);
+  auto* fishing = Find<BaseSceneManager>("Fishing");
+  ASSERT_TRUE(fishing && fishing->Owner().ActiveInHierarchy());
+  ASSERT_EQ(fishing->CurrentStageIndex(), 0);
+  CheckScreen("fishing", {"Fishing"}, true);
+  // A full list, as four catches leave it.
+  auto* list = Find<FishList>("Fishing/Board/FishList");
+  ASSERT_NE(list, nullptr);
+  for (FishType type : {FishType::Red, FishType::Blue, FishType::Yellow, FishType::Red}) {
+    list->MoveDown();
+    RunFor(0.6);
+    list->Add(type);
+  }
+  fishing->FinishStage();
+  RunFor(2.5);
+  CheckScreen("fishing basket", {"Fishing"}, true);
+  fishing->FinishStage();
+  RunFor(2.5);
+  ASSERT_TRUE(fishing->IsLevelEnd());
+  // The basket and the board leave: nothing is dragged or dropped any more.
+  CheckScreen("fishing level end", {"Fishing"}, true, {"Fishing/Basket", "Fishing/Board"});
+  CheckAboveBanner("fishing level end", "Fishing/CharacterSpot/Character/Cat");
+}
+
+// The eggs from the hub: the worms, the catching and the level end.
+TEST_P(ScreenShapesTest, EveryTouchTargetOfTheEggsIsWholeReachableAndFingerSized) {
+  RunFor(1.5);
+  holder->OnPlayClick();
+  RunFor(6);
+  ASSERT_TRUE(scene().Find("MainScene")->ActiveInHierarchy());
+  holder->OpenScene(ShopItemType::Eggs);
+  RunFor(2.6 + 1.1);
+  ASSERT_TRUE(eggs->Owner().ActiveInHierarchy());
+  ASSERT_EQ(eggs->CurrentStageIndex(), 0);
+  RunFor(0.5);
+  ASSERT_NE(scene().Find("Eggs/WormSpawner/Worm"), nullptr) << "the first worm is up";
+  CheckScreen("eggs worms", {"Eggs"}, true);
+  eggs->FinishStage();
+  // The basket is in; the first egg comes at 2 s (eggs take no touches of their own).
+  RunFor(1.5);
+  ASSERT_EQ(eggs->CurrentStageIndex(), 1);
+  CheckScreen("eggs catching", {"Eggs"}, true);
+  eggs->FinishStage();
+  RunFor(2.5);
+  ASSERT_TRUE(eggs->IsLevelEnd());
+  CheckScreen("eggs level end", {"Eggs"}, true, {"Eggs/Basket"});
+  CheckAboveBanner("eggs level end", "Eggs/CharacterSpot/Character/Chicken");
+}
+
+// The milk game from the hub: feeding, milking, carrying, bottling and the level end.
+TEST_P(ScreenShapesTest, EveryTouchTargetOfTheMilkIsWholeReachableAndFingerSized) {
+  RunFor(1.5);
+  holder->OnPlayClick();
+  RunFor(6);
+  holder->OpenScene(ShopItemType::Milk);
+  RunFor(2.6 + 1.1);
+  ASSERT_TRUE(milk->Owner().ActiveInHierarchy());
+  ASSERT_EQ(milk->CurrentStageIndex(), 0);
+  CheckScreen("milk feeding", {"Milk"}, true);
+  milk->FinishStage();
+  RunFor(2.5);
+  CheckScreen("milk milking", {"Milk"}, true, {}, {"Milk/Cow/Tap"});
+  for (const char* stage : {"milk carrying", "milk bottling"}) {
+    milk->FinishStage();
+    RunFor(2.5);
+    CheckScreen(stage, {"Milk"}, true);
+  }
+  milk->FinishStage();
+  RunFor(2.5);
+  ASSERT_TRUE(milk->IsLevelEnd());
+  CheckScreen("milk level end", {"Milk"}, true, {"Milk/Table/Crate"});
+  CheckAboveBanner("milk level end", "Milk/CharacterSpot/Character/Farmer");
+}
+
+// The sunflower game's stages: the tractor at its first stop, the hose, the ravens, the heads.
+TEST_P(ScreenShapesTest, EveryTouchTargetOfTheSunflowerGameIsWholeReachableAndFingerSized) {
+  RunFor(1.5);
+  holder->OnPlayClick();
+  RunFor(6);
+  auto* sunflower = Find<BaseSceneManager>("Sunflower");
+  ASSERT_NE(sunflower, nullptr);
+  holder->OpenScene(ShopItemType::Sunflower);
+  RunFor(2.6 + 1 + 3);
+  ASSERT_TRUE(sunflower->Owner().ActiveInHierarchy());
+  ASSERT_EQ(sunflower->CurrentStageIndex(), 0);
+  CheckScreen("sunflower sowing", {"Sunflower"}, true);
+  const char* stages[] = {"sunflower watering", "sunflower ravens", "sunflower heads"};
+  const double waits[] = {2, 3, 7};
+  for (int i = 0; i < 3; ++i) {
+    sunflower->FinishStage();
+    RunFor(waits[i]);
+    CheckScreen(stages[i], {"Sunflower"}, true);
+  }
+  sunflower->FinishStage();
+  RunFor(2.5);
+  ASSERT_TRUE(sunflower->IsLevelEnd());
+  CheckScreen("sunflower level end", {"Sunflower"}, true, {"Sunflower/Basket"});
+  CheckAboveBanner("sunflower level end", "Sunflower/CharacterSpot/Character/Farmer");
+}
+
+TEST_P(ScreenShapesTest, EveryTouchTargetOfTheWoolGameIsWholeReachableAndFingerSized) {
+  auto* wool = Find<BaseSceneManager>("Wool");
+  ASSERT_NE(wool, nullptr);
+  RunFor(1.5);
+  holder->OnPlayClick();
+  RunFor(6);
+  holder->OpenScene(ShopItemType::Wool);
+  RunFor(2.6 + 1.1 + 2.5);
+  ASSERT_TRUE(wool->Owner().ActiveInHierarchy());
+  ASSERT_TRUE(scene().Find("Wool/Clipper")->ActiveInHierarchy()) << "the first sheep stands";
+  CheckScreen("wool shearing", {"Wool"}, true);
+  wool->FinishStage();
+  RunFor(3);
+  CheckScreen("wool spinning", {"Wool"}, true);
+  wool->FinishStage();
+  RunFor(2.5);
+  CheckScreen("wool basket", {"Wool"}, true);
+  wool->FinishStage();
+  RunFor(2.5);
+  ASSERT_TRUE(wool->IsLevelEnd());
+  CheckScreen("wool level end", {"Wool"}, true, {"Wool/Basket"});
+  CheckAboveBanner("wool level end", "Wool/CharacterSpot/Character/Sheep");
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapesTest, ::testing::ValuesIn(kShapes),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -340,6 +474,8 @@ TEST_P(SceneChannelsTest, WiresEffectChannelsZeroToFour) {
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneChannelsTest,
                          ::testing::Values("scenes/game.json", "scenes/carrots/standalone.json",
                                            "scenes/honey/standalone.json",
+                                           "scenes/sunflower/standalone.json",
+                                           "scenes/wool/standalone.json",
                                            "scenes/hub/hub-alone.json",
                                            "scenes/analytics/play.json"),
                          [](const auto& info) {
