@@ -263,6 +263,36 @@ TEST_P(ScreenShapesTest, EveryTouchTargetOfEveryScreenIsWholeReachableAndFingerS
   CheckAboveBanner("level end", "Carrots/CharacterSpot/Character/Rabbit");
 }
 
+// The apple game's stages, opened from the hub as its produce would open it.
+TEST_P(ScreenShapesTest, EveryTouchTargetOfTheAppleGameIsWholeReachableAndFingerSized) {
+  auto* apples = Find<BaseSceneManager>("Apples");
+  ASSERT_NE(apples, nullptr) << "apples is listed";
+  RunFor(1.5);
+  holder->OnPlayClick();
+  RunFor(6);
+  holder->OpenScene(ShopItemType::Apple);
+  // The fade, then the hand bringing the shovel.
+  RunFor(2.6 + 1.1 + 1.5);
+  ASSERT_TRUE(apples->Owner().ActiveInHierarchy());
+  ASSERT_EQ(apples->CurrentStageIndex(), 0);
+  CheckScreen("apples digging", {"Apples"}, true);
+  // Planting, feeding, watering, the ladybirds (the first wave landed), the apples (pickable).
+  for (const char* stage :
+       {"apples planting", "apples feeding", "apples watering", "apples ladybirds"}) {
+    apples->FinishStage();
+    RunFor(2.5);
+    CheckScreen(stage, {"Apples"}, true);
+  }
+  apples->FinishStage();
+  RunFor(4.5);
+  CheckScreen("apples picking", {"Apples"}, true);
+  apples->FinishStage();
+  RunFor(2.5);
+  ASSERT_TRUE(apples->IsLevelEnd());
+  CheckScreen("apples level end", {"Apples"}, true, {"Apples/Basket"});
+  CheckAboveBanner("apples level end", "Apples/CharacterSpot/Character/Girl");
+}
+
 // The honey game's stages, opened from the hub (its produce, as the shop opens it).
 TEST_P(ScreenShapesTest, EveryTouchTargetOfTheHoneyGameIsWholeReachableAndFingerSized) {
   RunFor(1.5);
