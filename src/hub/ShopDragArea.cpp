@@ -1,6 +1,7 @@
 #include "hub/ShopDragArea.h"
 
 #include "hub/ShopScroll.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace farm {
 
