@@ -19,6 +19,7 @@ struct TraceCase {
   std::vector<std::string> lines;
   std::vector<std::string> keys;  // the findings, in order; none when empty
 };
+void PrintTo(const TraceCase& c, std::ostream* os) { *os << c.name; }
 
 void Feed(RunCheck& check, const std::vector<std::string>& lines) {
   for (const std::string& l : lines) check.Line(l);
@@ -144,6 +145,7 @@ struct EndCase {
   bool exitButton;
   std::vector<std::string> keys;
 };
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 Ending End(int status, double requested = 20, int signal = 0, bool timedOut = false,
            bool replay = false, std::string output = "") {
