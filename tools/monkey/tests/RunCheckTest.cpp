@@ -47,6 +47,14 @@ TEST_P(TraceTest, FindsWhatWentWrong) {
 INSTANTIATE_TEST_SUITE_P(
     Traces, TraceTest,
     ::testing::Values(
+        TraceCase{"APanelOnTheHub",
+                  {kScreens, kTitle, kHub, R"({"kind":"panel","name":"Shop","open":true,"t":5})"},
+                  {}},
+        TraceCase{
+            "AShopOpeningOverTheTitle",
+            {kScreens, kTitle, kHub, R"({"kind":"screen","name":"title","root":"Title","t":8})",
+             R"({"kind":"panel","name":"CoinsPanel","open":true,"t":8.4})"},
+            {"panel:CoinsPanel:title"}},
         TraceCase{"ShortBlocks",
                   {R"({"kind":"block","on":true,"t":1})", R"({"kind":"block","on":false,"t":9})",
                    R"({"kind":"block","on":true,"t":12})", R"({"kind":"block","on":false,"t":13})"},
