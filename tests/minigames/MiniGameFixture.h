@@ -18,6 +18,9 @@
 #include "platform/core/Reflection.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/sdk/ads/BannerAdsSdk.h"
+#include "platform/sdk/ads/MediationAdsSdk.h"
+#include "platform/sdk/ads/TestAdNetwork.h"
 #include "shell/Fade.h"
 #include "shell/GameManager.h"
 #include "shell/MiniGameList.h"
@@ -60,7 +63,8 @@ struct GameSnapshot {
 
 // Watches the game root of one run, at the end of every frame: a snapshot when a level starts
 // (the root has just been shown and reset), one when it ends (hidden and reset again), and the
-// input block once the fade that opened a level has cleared.
+// input block once the fade that opened a level has cleared (and any hold the game keeps on
+// purpose, such as a vehicle driving in under the block, has been let go).
 class GameWatch {
  public:
   std::string root;
@@ -85,7 +89,7 @@ class GameWatch {
     if (active && waitingForFade_) {
       Fade* fade = scene.FindObjectOfType<Fade>();
       platform::GameObject* blocker = fade ? fade->RaycastBlock.Get() : nullptr;
-      if (!blocker || !blocker->ActiveSelf()) {
+      if ((!blocker || !blocker->ActiveSelf()) && !GameManager::IsInputHeld()) {
         waitingForFade_ = false;
         blockedAfterOpening.push_back(GameManager::IsBlockInput());
       }
@@ -185,7 +189,14 @@ class MiniGameFixture : public ::testing::Test {
     const fs::path cwd = fs::current_path();
     fs::current_path(run.folder);
     GameWatch::Current() = &run.watch;
+    // Each run gets a test ad network of its own, as a new process would: the built-in one keeps
+    // its started state and its ad objects from a run before.
+    platform::TestAdNetwork ads;
+    platform::BannerAdsSdk::SetInstance(&ads);
+    platform::MediationAdsSdk::SetInstance(&ads);
     run.exitCode = platform::App::Main(static_cast<int>(argv.size()), argv.data());
+    platform::BannerAdsSdk::SetInstance(nullptr);
+    platform::MediationAdsSdk::SetInstance(nullptr);
     GameWatch::Current() = nullptr;
     fs::current_path(cwd);
     return run;

@@ -78,7 +78,10 @@ class Event {
     std::vector<EventEntry> entries = Entries;
     auto listeners = listeners_;
     for (const auto& e : entries) detail::InvokeEntry(e, eventArg);
-    for (auto& [id, l] : listeners) Engine::Guard(nullptr, "event listener", [&] { l(args...); });
+    for (auto& entry : listeners) {
+      auto& listener = entry.second;
+      Engine::Guard(nullptr, "event listener", [&] { listener(args...); });
+    }
   }
 
  private:

@@ -1,7 +1,7 @@
 // The game scene on every window shape children play on: each screen brought up as a child
 // reaches it (title, hub, store mode, shop pages, coins panel, reward shop, offer, every stage of
-// carrots and its level end), and every touch target on it checked: wholly inside the window, a
-// finger wide, and, where the banner shows, clear of its strip.
+// carrots and of eggs and their level ends), and every touch target on it checked: wholly inside
+// the window, a finger wide, and, where the banner shows, clear of its strip.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,12 +14,14 @@
 #include "hub/FarmManager.h"
 #include "hub/ShopManager.h"
 #include "hub/X2CoinsScreen.h"
+#include "minigames/fishing/FishList.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/app/Settings.h"
 #include "platform/core/AssetFile.h"
 #include "platform/core/PointerEventData.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/physics/CollisionLayers.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/SpriteRenderer.h"
@@ -75,6 +77,8 @@ class ScreenShapesTest : public ShellTest, public ::testing::WithParamInterface<
     SetAssetRoot(assets);
     std::string error;
     ASSERT_TRUE(Settings::Instance().Load(&error)) << error;
+    // The collision layers, as the game names them at start (the eggs' layers).
+    ASSERT_TRUE(CollisionLayers::LoadSettings(Settings::Instance(), &error)) << error;
     // No interstitials: they would stop the game clock until a grown-up closed them.
     ASSERT_TRUE(Settings::Instance().Override("ads.interstitialFill=0", &error)) << error;
     // Every mini-game's scene loaded at once, so that their screens can be brought up in turn.
@@ -94,7 +98,9 @@ class ScreenShapesTest : public ShellTest, public ::testing::WithParamInterface<
     rewardShop = Find<ShopManager>("MainScene/RewardShop");
     offer = Find<X2CoinsScreen>("MainScene/X2CoinsScreen");
     carrots = Find<BaseSceneManager>("Carrots");
-    ASSERT_TRUE(holder && farmManager && shop && rewardShop && offer && carrots);
+    eggs = Find<BaseSceneManager>("Eggs");
+    milk = Find<BaseSceneManager>("Milk");
+    ASSERT_TRUE(holder && farmManager && shop && rewardShop && offer && carrots && eggs && milk);
     strip_ = static_cast<float>(GetParam().height) * PlayArea::StripFraction();
     ASSERT_GT(strip_, 0) << "screen.bannerStrip";
   }
@@ -188,6 +194,8 @@ class ScreenShapesTest : public ShellTest, public ::testing::WithParamInterface<
   ShopManager* rewardShop = nullptr;
   X2CoinsScreen* offer = nullptr;
   BaseSceneManager* carrots = nullptr;
+  BaseSceneManager* eggs = nullptr;
+  BaseSceneManager* milk = nullptr;
 };
 
 TEST_P(ScreenShapesTest, EveryTouchTargetOfEveryScreenIsWholeReachableAndFingerSized) {
@@ -235,7 +243,7 @@ TEST_P(ScreenShapesTest, EveryTouchTargetOfEveryScreenIsWholeReachableAndFingerS
   offer->CloseX2CoinsScreen();
   RunFor(11);
 
-  holder->OpenScene();
+  holder->OpenScene(ShopItemType::Carrot);
   RunFor(2.6 + 1.1);
   ASSERT_TRUE(carrots->Owner().ActiveInHierarchy());
   ASSERT_EQ(carrots->CurrentStageIndex(), 0);
@@ -253,6 +261,137 @@ TEST_P(ScreenShapesTest, EveryTouchTargetOfEveryScreenIsWholeReachableAndFingerS
   // The basket takes the carrots away: it is leaving, nothing is dropped on it any more.
   CheckScreen("level end", {"Carrots"}, true, {"Carrots/Basket"});
   CheckAboveBanner("level end", "Carrots/CharacterSpot/Character/Rabbit");
+}
+
+// The honey game's stages, opened from the hub (its produce, as the shop opens it).
+TEST_P(ScreenShapesTest, EveryTouchTargetOfTheHoneyGameIsWholeReachableAndFingerSized) {
+  RunFor(1.5);
+  holder->OnPlayClick();
+  RunFor(6);
+  auto* honey = Find<BaseSceneManager>("Honey");
+  ASSERT_NE(honey, nullptr);
+  holder->OpenScene(ShopItemType::Honey);
+  RunFor(2.6 + 2);
+  ASSERT_TRUE(honey->Owner().ActiveInHierarchy());
+  ASSERT_EQ(honey->CurrentStageIndex(), 0);
+  CheckScreen("honey bees", {"Honey"}, true);
+  const char* stages[] = {"honey hives", "honey extractor", "honey close-up", "honey basket"};
+  const double waits[] = {2.5, 2.5, 4, 3};
+  for (int i = 0; i < 4; ++i) {
+    honey->FinishStage();
+    RunFor(waits[i]);
+    CheckScreen(stages[i], {"Honey"}, true);
+  }
+  honey->FinishStage();
+  RunFor(2.5);
+  ASSERT_TRUE(honey->IsLevelEnd());
+  CheckScreen("honey level end", {"Honey"}, true, {"Honey/Basket"});
+  CheckAboveBanner("honey level end", "Honey/CharacterSpot/Character/Picture");
+}
+
+TEST_P(ScreenShapesTest, EveryTouchTargetOfTheFishingIsWholeReachableAndFingerSized) {
+  RunFor(1.5);
+  holder->OnPlayClick();
+  RunFor(6);
+  holder->OpenScene(ShopItemType::Fish);
+  RunFor(2.6 + 1.1);
+  auto* fishing = Find<BaseSceneManager>("Fishing");
+  ASSERT_TRUE(fishing && fishing->Owner().ActiveInHierarchy());
+  ASSERT_EQ(fishing->CurrentStageIndex(), 0);
+  CheckScreen("fishing", {"Fishing"}, true);
+  // A full list, as four catches leave it.
+  auto* list = Find<FishList>("Fishing/Board/FishList");
+  ASSERT_NE(list, nullptr);
+  for (FishType type : {FishType::Red, FishType::Blue, FishType::Yellow, FishType::Red}) {
+    list->MoveDown();
+    RunFor(0.6);
+    list->Add(type);
+  }
+  fishing->FinishStage();
+  RunFor(2.5);
+  CheckScreen("fishing basket", {"Fishing"}, true);
+  fishing->FinishStage();
+  RunFor(2.5);
+  ASSERT_TRUE(fishing->IsLevelEnd());
+  // The basket and the board leave: nothing is dragged or dropped any more.
+  CheckScreen("fishing level end", {"Fishing"}, true, {"Fishing/Basket", "Fishing/Board"});
+  CheckAboveBanner("fishing level end", "Fishing/CharacterSpot/Character/Cat");
+}
+
+// The eggs from the hub: the worms, the catching and the level end.
+TEST_P(ScreenShapesTest, EveryTouchTargetOfTheEggsIsWholeReachableAndFingerSized) {
+  RunFor(1.5);
+  holder->OnPlayClick();
+  RunFor(6);
+  ASSERT_TRUE(scene().Find("MainScene")->ActiveInHierarchy());
+  holder->OpenScene(ShopItemType::Eggs);
+  RunFor(2.6 + 1.1);
+  ASSERT_TRUE(eggs->Owner().ActiveInHierarchy());
+  ASSERT_EQ(eggs->CurrentStageIndex(), 0);
+  RunFor(0.5);
+  ASSERT_NE(scene().Find("Eggs/WormSpawner/Worm"), nullptr) << "the first worm is up";
+  CheckScreen("eggs worms", {"Eggs"}, true);
+  eggs->FinishStage();
+  // The basket is in; the first egg comes at 2 s (eggs take no touches of their own).
+  RunFor(1.5);
+  ASSERT_EQ(eggs->CurrentStageIndex(), 1);
+  CheckScreen("eggs catching", {"Eggs"}, true);
+  eggs->FinishStage();
+  RunFor(2.5);
+  ASSERT_TRUE(eggs->IsLevelEnd());
+  CheckScreen("eggs level end", {"Eggs"}, true, {"Eggs/Basket"});
+  CheckAboveBanner("eggs level end", "Eggs/CharacterSpot/Character/Chicken");
+}
+
+// The milk game from the hub: feeding, milking, carrying, bottling and the level end.
+TEST_P(ScreenShapesTest, EveryTouchTargetOfTheMilkIsWholeReachableAndFingerSized) {
+  RunFor(1.5);
+  holder->OnPlayClick();
+  RunFor(6);
+  holder->OpenScene(ShopItemType::Milk);
+  RunFor(2.6 + 1.1);
+  ASSERT_TRUE(milk->Owner().ActiveInHierarchy());
+  ASSERT_EQ(milk->CurrentStageIndex(), 0);
+  CheckScreen("milk feeding", {"Milk"}, true);
+  milk->FinishStage();
+  RunFor(2.5);
+  CheckScreen("milk milking", {"Milk"}, true, {}, {"Milk/Cow/Tap"});
+  for (const char* stage : {"milk carrying", "milk bottling"}) {
+    milk->FinishStage();
+    RunFor(2.5);
+    CheckScreen(stage, {"Milk"}, true);
+  }
+  milk->FinishStage();
+  RunFor(2.5);
+  ASSERT_TRUE(milk->IsLevelEnd());
+  CheckScreen("milk level end", {"Milk"}, true, {"Milk/Table/Crate"});
+  CheckAboveBanner("milk level end", "Milk/CharacterSpot/Character/Farmer");
+}
+
+// The sunflower game's stages: the tractor at its first stop, the hose, the ravens, the heads.
+TEST_P(ScreenShapesTest, EveryTouchTargetOfTheSunflowerGameIsWholeReachableAndFingerSized) {
+  RunFor(1.5);
+  holder->OnPlayClick();
+  RunFor(6);
+  auto* sunflower = Find<BaseSceneManager>("Sunflower");
+  ASSERT_NE(sunflower, nullptr);
+  holder->OpenScene(ShopItemType::Sunflower);
+  RunFor(2.6 + 1 + 3);
+  ASSERT_TRUE(sunflower->Owner().ActiveInHierarchy());
+  ASSERT_EQ(sunflower->CurrentStageIndex(), 0);
+  CheckScreen("sunflower sowing", {"Sunflower"}, true);
+  const char* stages[] = {"sunflower watering", "sunflower ravens", "sunflower heads"};
+  const double waits[] = {2, 3, 7};
+  for (int i = 0; i < 3; ++i) {
+    sunflower->FinishStage();
+    RunFor(waits[i]);
+    CheckScreen(stages[i], {"Sunflower"}, true);
+  }
+  sunflower->FinishStage();
+  RunFor(2.5);
+  ASSERT_TRUE(sunflower->IsLevelEnd());
+  CheckScreen("sunflower level end", {"Sunflower"}, true, {"Sunflower/Basket"});
+  CheckAboveBanner("sunflower level end", "Sunflower/CharacterSpot/Character/Farmer");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapesTest, ::testing::ValuesIn(kShapes),
@@ -280,6 +419,8 @@ TEST_P(SceneChannelsTest, WiresEffectChannelsZeroToFour) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneChannelsTest,
                          ::testing::Values("scenes/game.json", "scenes/carrots/standalone.json",
+                                           "scenes/honey/standalone.json",
+                                           "scenes/sunflower/standalone.json",
                                            "scenes/hub/hub-alone.json",
                                            "scenes/analytics/play.json"),
                          [](const auto& info) {
