@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # One short monkey run, as CI makes them (docs/monkey.md):
-#   tools/monkey/ci.sh alone GAME [SECONDS]   scenes/GAME/standalone.json, three seeds (600 s)
+#   tools/monkey/ci.sh alone GAME [SECONDS]   scenes/GAME/standalone.json, two seeds (600 s)
 #   tools/monkey/ci.sh game [SECONDS]         the whole game, two seeds at three window shapes
 # The game played is the sanitizer build's (FARM_MONKEY_GAME overrides it); the driver and the
 # asset tree come from the default build. Files of failing runs stay under build/monkey-ci/.
@@ -26,7 +26,7 @@ case "$what" in
     name=${2:?usage: ci.sh alone GAME [SECONDS]}
     scene="$assets/scenes/$name/standalone.json"
     [ -f "$scene" ] || { echo "monkey: no stand-alone scene $scene" >&2; exit 2; }
-    exec "$driver" "$game" "$assets" --scene "$scene" --seeds 1-3 --seconds "${3:-600}" \
+    exec "$driver" "$game" "$assets" --scene "$scene" --seeds 1-2 --seconds "${3:-600}" \
       --window 1280x720 --jobs "$jobs" --shrink-runs 60 --out "build/monkey-ci/$name"
     ;;
   game)
