@@ -131,7 +131,16 @@ void RunCheck::Line(std::string_view line) {
     if (!screenRoot_.empty()) roots_.insert(screenRoot_);
     figures_.reached.insert(screen_);
   } else if (kind == "panel") {
-    if (d.value("open", false)) figures_.reached.insert(d.value("name", ""));
+    const std::string name = d.value("name", "");
+    if (d.value("open", false)) {
+      figures_.reached.insert(name);
+      // The hub's panels open on the hub only: one opening once the road has left it stays over
+      // the next screen.
+      if (!screen_.empty() && screen_ != "hub") {
+        Add({"screen", "the " + name + " panel opened " + At(t_) + " on the " + screen_ + " screen",
+             "panel:" + name + ":" + screen_, t_});
+      }
+    }
   } else if (kind == "ad") {
     const std::string show = d.value("show", "");
     if (show == "interstitial") figures_.reached.insert("interstitial");

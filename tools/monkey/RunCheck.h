@@ -60,7 +60,7 @@ struct Ending {
 //  - the coin balance below zero, or lower than before by more than the purchases between;
 //    read at a start other than it was stored;
 //  - a press that lands on another screen's object (the screen's own, or things over every
-//    screen, are fine);
+//    screen, are fine), or a hub panel opening on another screen than the hub;
 //  - prefs.json not a whole preference file, a corrupt one moved aside, or its balance not the
 //    last one traced.
 class RunCheck {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # One short monkey run, as CI makes them (docs/monkey.md):
-#   tools/monkey/ci.sh alone GAME [SECONDS]   scenes/GAME/standalone.json, two seeds
-#   tools/monkey/ci.sh game [SECONDS]         the whole game at three window shapes
+#   tools/monkey/ci.sh alone GAME [SECONDS]   scenes/GAME/standalone.json, two seeds (600 s)
+#   tools/monkey/ci.sh game [SECONDS]         the whole game, two seeds at three window shapes
 # The game played is the sanitizer build's (FARM_MONKEY_GAME overrides it); the driver and the
 # asset tree come from the default build. Files of failing runs stay under build/monkey-ci/.
 set -euo pipefail
@@ -26,11 +26,11 @@ case "$what" in
     name=${2:?usage: ci.sh alone GAME [SECONDS]}
     scene="$assets/scenes/$name/standalone.json"
     [ -f "$scene" ] || { echo "monkey: no stand-alone scene $scene" >&2; exit 2; }
-    exec "$driver" "$game" "$assets" --scene "$scene" --seeds 1-2 --seconds "${3:-420}" \
+    exec "$driver" "$game" "$assets" --scene "$scene" --seeds 1-2 --seconds "${3:-600}" \
       --window 1280x720 --jobs "$jobs" --shrink-runs 60 --out "build/monkey-ci/$name"
     ;;
   game)
-    exec "$driver" "$game" "$assets" --seeds 1 --seconds "${2:-300}" \
+    exec "$driver" "$game" "$assets" --seeds 1-2 --seconds "${2:-600}" \
       --window 1280x720 --window 1024x768 --window 2400x1080 --jobs "$jobs" --shrink-runs 60 \
       --out build/monkey-ci/game
     ;;

@@ -114,8 +114,7 @@ void ApplesSceneManager::OnUpdateProgress(int currentStage, int progress) {
     }
     case StageType::Stage5: {
       GameManager& game = GameManager::Instance();
-      ProgressBar->SetProgress(
-          stage->ProgressToDone > 0 ? static_cast<float>(progress) / stage->ProgressToDone : 1.0f);
+      ProgressBar->SetProgress(stage->Fraction());
       game.PlayRepeatSound("BugFlyMany");
       ShowWave(progress);
       if (!stage->IsDone()) break;

@@ -74,8 +74,7 @@ void EggsSceneManager::OnStageChange(StageType stage) {
 void EggsSceneManager::OnUpdateProgress(int currentStage, int progress) {
   SceneStage* stage = CurrentStage();
   if (!stage) return;
-  const float shown =
-      stage->ProgressToDone > 0 ? static_cast<float>(progress) / stage->ProgressToDone : 1.0f;
+  const float shown = stage->Fraction();
   switch (static_cast<StageType>(currentStage)) {
     case StageType::Stage1:
       IsFirstTime = false;

@@ -62,13 +62,12 @@ void FishSceneManager::OnStageChange(StageType stage) {
   }
 }
 
-void FishSceneManager::OnUpdateProgress(int currentStage, int progress) {
+void FishSceneManager::OnUpdateProgress(int currentStage, int /*progress*/) {
   SceneStage* stage = CurrentStage();
   if (!stage) return;
   switch (static_cast<StageType>(currentStage)) {
     case StageType::Stage1:
-      ProgressBar->SetProgress(
-          stage->ProgressToDone > 0 ? static_cast<float>(progress) / stage->ProgressToDone : 1.0f);
+      ProgressBar->SetProgress(stage->Fraction());
       if (stage->IsDone()) ProgressBar->Hide();
       break;
     case StageType::Stage2:

@@ -148,9 +148,7 @@ void HoneySceneManager::OnUpdateProgress(int currentStage, int progress) {
   if (currentStage != static_cast<int>(StageType::Stage1)) return;
   SceneStage* stage = CurrentStage();
   if (!stage) return;
-  ProgressBar->SetProgress(stage->ProgressToDone > 0
-                               ? static_cast<float>(stage->CurrentProgress) / stage->ProgressToDone
-                               : 1.0f);
+  ProgressBar->SetProgress(stage->Fraction());
   if (progress == 1) GameManager::Instance().PlayRepeatSound("FlyBeeSoundMany");
   ActivateBees(progress);
   if (stage->IsDone()) {

@@ -105,10 +105,7 @@ void SunfloweSceneManager::OnUpdateProgress(int currentStage, int progress) {
       break;
     }
     case StageType::Stage3:
-      ProgressBar->SetProgress(stage->ProgressToDone > 0
-                                   ? static_cast<float>(stage->CurrentProgress) /
-                                         static_cast<float>(stage->ProgressToDone)
-                                   : 1.0f);
+      ProgressBar->SetProgress(stage->Fraction());
       if (stage->IsDone()) ProgressBar->Hide();
       if (progress == 1 || progress == 3) {
         GameManager::Instance().PlayFarmSound("MoveRavensSound", 2);

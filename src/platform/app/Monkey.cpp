@@ -39,12 +39,14 @@ constexpr double kPause = 0.65;
 // A tap followed this soon (run seconds) by another screen counts as one that leaves it (a
 // fade reaches full cover in about 0.6 s, the coins page opens after a second).
 constexpr double kLeaveWithin = 2.0;
+// The taps this soon before a cover are its suspects.
+constexpr double kBlameWithin = 1.0;
 // After each arrival the monkey stays this long (run seconds, at random), pressing what leaves
 // the screen this much less often; what quit the game is pressed less often still.
-constexpr double kStayMin = 90, kStayMax = 600;
+constexpr double kStayMin = 180, kStayMax = 900;
 constexpr double kLeavingWeight = 0.02;
 constexpr double kSeldomWeight = 0.002;
-constexpr double kOffScreenWeight = 0.1;
+constexpr double kOffScreenWeight = 0.05;
 
 using Kind = ScriptRunner::Action::Kind;
 
@@ -110,7 +112,9 @@ void Monkey::Quitting() {
 }
 
 std::string Monkey::Memory() const {
-  return nlohmann::json{{"leaving", leaving_}, {"quit", seldom_}, {"drops", drops_}}.dump(1);
+  return nlohmann::json{
+      {"leaving", leaving_}, {"taps", taps_}, {"quit", seldom_}, {"drops", drops_}}
+      .dump(1);
 }
 
 bool Monkey::Remember(const std::string& text, std::string& why) {
@@ -119,7 +123,8 @@ bool Monkey::Remember(const std::string& text, std::string& why) {
     if (why.empty()) why = "not a JSON object";
     return false;
   }
-  for (auto [key, counts] : {std::pair{"leaving", &leaving_}, std::pair{"drops", &drops_}}) {
+  for (auto [key, counts] :
+       {std::pair{"leaving", &leaving_}, std::pair{"taps", &taps_}, std::pair{"drops", &drops_}}) {
     if (!read->contains(key)) continue;
     const nlohmann::json& map = read->at(key);
     if (!map.is_object()) {
@@ -163,18 +168,36 @@ void Monkey::Learn(const View& view, double now) {
   }
   lastPress_.clear();
   if (view.covered) {
-    // A fade's cover comes at once: the last tap shortly before started the change.
-    if (!covered_) suspect_ = recentTaps_.empty() ? std::string() : recentTaps_.back().first;
+    // A fade's cover comes a few frames after the tap that started it: every tap shortly
+    // before is a suspect (what leaves is told apart by how often it is one).
+    if (!covered_) {
+      suspects_.clear();
+      for (const auto& [path, at] : recentTaps_) {
+        if (now - at <= kBlameWithin) suspects_.insert(path);
+      }
+    }
     covered_ = true;
     return;
   }
   if (view.live.empty()) return;
   // The screen is the top-level object most live targets belong to, taken when a cover lifts:
-  // a panel opening or a mole coming up does not change it.
-  std::map<std::string, int> perRoot;
-  for (const Target& t : view.live) ++perRoot[t.path.substr(0, t.path.find('/'))];
+  // a panel opening or a mole coming up does not change it. A target that is a top-level object
+  // itself (a return button) does not count, and what was there before the cover (a banner)
+  // counts half.
+  std::map<std::string, double> perRoot;
+  for (const Target& t : view.live) {
+    const size_t slash = t.path.find('/');
+    if (slash == std::string::npos) continue;
+    const std::string root = t.path.substr(0, slash);
+    perRoot[root] += covered_ && before_.count(root) ? 0.5 : 1;
+  }
+  if (!covered_) {
+    before_.clear();
+    for (const auto& entry : perRoot) before_.insert(entry.first);
+  }
+  if (perRoot.empty()) return;
   std::string screen;
-  int most = 0;
+  double most = 0;
   for (const auto& [root, count] : perRoot) {
     if (count > most) {
       most = count;
@@ -184,7 +207,7 @@ void Monkey::Learn(const View& view, double now) {
   if (covered_ && !screen_.empty() && screen != screen_) {
     // Arrived: stay a while.
     stayUntil_ = now + Seconds(kStayMin, kStayMax);
-    if (!suspect_.empty()) ++leaving_[suspect_];
+    for (const std::string& path : suspects_) ++leaving_[path];
   }
   // Also when more of them come to another top-level object than to the screen's (a game's
   // pieces come up after its cover lifted, over the return button and the banner).
@@ -193,14 +216,19 @@ void Monkey::Learn(const View& view, double now) {
     screen_ = screen;
   }
   covered_ = false;
-  suspect_.clear();
+  suspects_.clear();
 }
 
 double Monkey::Weight(const Target& t, double now) const {
   if (Contains(seldom_, t.path)) return kSeldomWeight;
   double weight = 1;
   if (now < stayUntil_) {
-    if (leaving_.count(t.path)) weight *= kLeavingWeight;
+    // Left the screen after a third of its taps or more (many fall on a fade or a block).
+    const auto left = leaving_.find(t.path);
+    const auto tapped = taps_.find(t.path);
+    if (left != leaving_.end() && (tapped == taps_.end() || left->second * 3 >= tapped->second)) {
+      weight *= kLeavingWeight;
+    }
     // What lies over every screen (a return button, a banner) is not the screen's play.
     if (t.path.substr(0, t.path.find('/')) != screen_) weight *= kOffScreenWeight;
   }
@@ -285,7 +313,10 @@ std::vector<Monkey::Step> Monkey::Next(App& app, Scene& scene) {
     // Only taps are suspects when a cover comes (a drag may start one on the way, too late
     // to blame).
     pressed(aim);
-    if (!aim.empty()) recentTaps_.emplace_back(aim, now);
+    if (!aim.empty()) {
+      recentTaps_.emplace_back(aim, now);
+      ++taps_[aim];
+    }
     Step s{Make(Kind::Tap), aim};
     s.action.a = At(p);
     steps.push_back(std::move(s));

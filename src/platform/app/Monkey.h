@@ -3,6 +3,7 @@
 #include <deque>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,12 +81,14 @@ class Monkey {
 
   std::mt19937_64 rng_;
   std::vector<std::string> seldom_;
-  // What took the game to another screen, and how often: the tap right before a cover after
+  // What took the game to another screen, and how often: a tap shortly before a cover after
   // which most live targets belong to another top-level object.
   std::map<std::string, int> leaving_;
   std::deque<std::pair<std::string, double>> recentTaps_;  // what was tapped, and when
   std::string screen_;
-  std::string suspect_;  // tapped right before the cover
+  std::set<std::string> suspects_;   // tapped shortly before the cover
+  std::map<std::string, int> taps_;  // how often each was tapped
+  std::set<std::string> before_;     // the top-level objects live targets belonged to before it
   bool covered_ = false;
   double stayUntil_ = 0;
   std::string lastPress_;

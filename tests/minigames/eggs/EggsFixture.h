@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/FrameworkFixture.h"
 #include "framework/ItemSpawner.h"
+#include "minigames/GameSceneFixture.h"
 #include "minigames/LevelEndProbes.h"
 #include "minigames/eggs/Egg.h"
 #include "minigames/eggs/EggsSceneManager.h"
@@ -25,32 +25,19 @@ namespace farm::testing {
 // The egg game's own scene file in the framework's live scene, with the built asset tree
 // (sprites, the hens' and worms' controllers) and the shipped collision layers, and stand-ins for
 // the scene holder and the sticker at the paths the game names.
-class EggsTest : public FrameworkTest {
+class EggsTest : public GameSceneTest<EggsSceneManager> {
  protected:
-  EggsTest() {
-    if (const char* assets = std::getenv("FARM_ASSETS")) SetAssetRoot(assets);
+  EggsTest() : GameSceneTest("Eggs") {
     std::string error;
-    EXPECT_TRUE(SpriteAtlas::Instance().Load("sprites.json", error)) << error;
     Settings settings;
     EXPECT_TRUE(settings.Load(&error) && CollisionLayers::LoadSettings(settings, &error)) << error;
-    log = std::make_unique<LogRecorder>();
   }
 
   void LoadScene() {
-    Load(R"({"objects": [
-      {"name": "CurvesHolder", "components": [{"type": "CurvesHolder", "CurvesFile": "anim/curves.json"}]},
-      {"name": "Managers", "children": [
-        {"name": "SceneHolder", "components": [{"type": "LevelDoneProbe"}]}]},
-      {"name": "Crossp", "children": [{"name": "Sticker", "components": [{"type": "StickerProbe"}]}]},
-      {"include": "scenes/eggs/eggs.json"}]})");
-    game = Find<EggsSceneManager>("Eggs");
+    LoadGameScene("scenes/eggs/eggs.json");
     for (int i = 1; i <= 3; ++i) hens.push_back(Find<Hen>("Eggs/Hens/Hen" + std::to_string(i)));
     probe = Find<LevelDoneProbe>("Managers/SceneHolder");
   }
-
-  GameObject* Get(const std::string& path) { return scene().Find("Eggs/" + path); }
-  int Stage() const { return game->CurrentStageIndex(); }
-  int Progress() { return game->CurrentStage() ? game->CurrentStage()->CurrentProgress : -1; }
 
   // Activates the game and runs until Stage1 has begun.
   void StartGame() {
@@ -113,16 +100,9 @@ class EggsTest : public FrameworkTest {
   void MoveBasketAway() { Get("Basket")->GetTransform().SetPosition({-3, -0.58f, -5}); }
   // Puts an egg on `where` (world) so its next physics step meets what lies there.
   static void PlaceEgg(Egg& egg, Vector3 where) { egg.GetTransform().SetPosition(where); }
-  int SoundCount(const std::string& name) const {
-    int n = 0;
-    for (auto& s : SoundsAsked(*log)) n += s == name ? 1 : 0;
-    return n;
-  }
 
-  EggsSceneManager* game = nullptr;
   LevelDoneProbe* probe = nullptr;
   std::vector<Hen*> hens;
-  std::unique_ptr<LogRecorder> log;
 };
 
 }  // namespace farm::testing

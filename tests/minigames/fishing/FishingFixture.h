@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/FrameworkFixture.h"
+#include "minigames/GameSceneFixture.h"
 #include "minigames/LevelEndProbes.h"
 #include "minigames/fishing/Boat.h"
 #include "minigames/fishing/Fish.h"
@@ -22,42 +22,18 @@ namespace farm::testing {
 
 // The framework's live scene with the built asset tree, and the fishing game's own scene file
 // with the stand-ins of the scene holder and the sticker at the paths it names.
-class FishingTest : public FrameworkTest {
+class FishingTest : public GameSceneTest<FishSceneManager> {
  protected:
-  FishingTest() {
-    if (const char* assets = std::getenv("FARM_ASSETS")) SetAssetRoot(assets);
-    std::string error;
-    EXPECT_TRUE(SpriteAtlas::Instance().Load("sprites.json", error)) << error;
-    log = std::make_unique<LogRecorder>();
-  }
+  FishingTest() : GameSceneTest("Fishing") {}
 
   void LoadScene() {
-    Load(R"({"objects": [
-      {"name": "CurvesHolder", "components": [{"type": "CurvesHolder", "CurvesFile": "anim/curves.json"}]},
-      {"name": "Managers", "children": [
-        {"name": "SceneHolder", "components": [{"type": "LevelDoneProbe"}]}]},
-      {"name": "Crossp", "children": [{"name": "Sticker", "components": [{"type": "StickerProbe"}]}]},
-      {"include": "scenes/fishing/fishing.json"}]})");
-    game = Find<FishSceneManager>("Fishing");
+    LoadGameScene("scenes/fishing/fishing.json");
     boat = Find<Boat>("Fishing/Boat");
     rod = Find<FishRodBehaviour>("Fishing/Rod");
     list = Find<FishList>("Fishing/Board/FishList");
   }
 
-  GameObject* Get(const std::string& path) { return scene().Find("Fishing/" + path); }
   Fish* FishAt(int i) { return Find<Fish>("Fishing/Pond/Fishes/Fish" + std::to_string(i)); }
-  int Stage() const { return game->CurrentStageIndex(); }
-  int Progress() { return game->CurrentStage() ? game->CurrentStage()->CurrentProgress : -1; }
-  int SoundCount(const std::string& name) const {
-    int n = 0;
-    for (auto& s : SoundsAsked(*log)) n += s == name ? 1 : 0;
-    return n;
-  }
-  // Activates the game and runs until Stage1 has begun.
-  void StartGame() {
-    game->Owner().SetActive(true);
-    RunFor(1.0 + Step);
-  }
   // A tap at world point `p`, as the water's pointer event hands it over.
   PointerEventData TapAt(Vector3 p) {
     PointerEventData data;
@@ -85,11 +61,9 @@ class FishingTest : public FrameworkTest {
     (void)hook;
   }
 
-  FishSceneManager* game = nullptr;
   Boat* boat = nullptr;
   FishRodBehaviour* rod = nullptr;
   FishList* list = nullptr;
-  std::unique_ptr<LogRecorder> log;
 };
 
 }  // namespace farm::testing

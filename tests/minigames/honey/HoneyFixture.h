@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/FrameworkFixture.h"
+#include "minigames/GameSceneFixture.h"
 #include "minigames/LevelEndProbes.h"
 #include "minigames/honey/HandSmoker.h"
 #include "minigames/honey/Hive.h"
@@ -23,25 +23,19 @@ namespace farm::testing {
 
 // The honey game's own scene file in the framework's live scene, with stand-ins for the scene
 // holder and the sticker, the shared curves and a screen fade at the paths the game names.
-class HoneyTest : public FrameworkTest {
+class HoneyTest : public GameSceneTest<HoneySceneManager> {
  protected:
-  HoneyTest() {
-    if (const char* assets = std::getenv("FARM_ASSETS")) SetAssetRoot(assets);
-    std::string error;
-    EXPECT_TRUE(SpriteAtlas::Instance().Load("sprites.json", error)) << error;
-    log = std::make_unique<LogRecorder>();
-  }
+  HoneyTest() : GameSceneTest("Honey") {}
 
-  static std::string Stand_ins() {
+  // A screen fade at the path the game names.
+  static std::string FadeStandIn() {
     return R"(
-      {"name": "CurvesHolder", "components": [{"type": "CurvesHolder", "CurvesFile": "anim/curves.json"}]},
-      {"name": "Managers", "children": [
-        {"name": "SceneHolder", "components": [{"type": "LevelDoneProbe"}]}]},
-      {"name": "Crossp", "children": [{"name": "Sticker", "components": [{"type": "StickerProbe"}]}]},
       {"name": "Fade", "components": [
         {"type": "Fade", "FadeTexture": "ui/fade", "FadeSpeed": 0.8, "RaycastBlock": "Fade/Blocker"}],
        "children": [{"name": "Blocker", "active": false}]},)";
   }
+  // Every stand-in the game's scene file needs.
+  static std::string Stand_ins() { return StandIns() + FadeStandIn(); }
 
   // A new scene and a new log, for the next case of a table.
   void Fresh() {
@@ -51,24 +45,15 @@ class HoneyTest : public FrameworkTest {
   }
 
   void LoadScene() {
-    Load("{\"objects\": [" + Stand_ins() + R"({"include": "scenes/honey/honey.json"}]})");
-    game = Find<HoneySceneManager>("Honey");
+    LoadGameScene("scenes/honey/honey.json", FadeStandIn());
     fade = Find<Fade>("Fade");
   }
 
-  GameObject* Get(const std::string& path) { return scene().Find("Honey/" + path); }
   template <typename T>
   T* At(const std::string& path) {
     GameObject* g = Get(path);
     EXPECT_NE(g, nullptr) << path;
     return g ? g->GetComponent<T>() : nullptr;
-  }
-  int Stage() const { return game->CurrentStageIndex(); }
-  int Progress() { return game->CurrentStage() ? game->CurrentStage()->CurrentProgress : -1; }
-  int SoundCount(const std::string& name) const {
-    int n = 0;
-    for (auto& s : SoundsAsked(*log)) n += s == name ? 1 : 0;
-    return n;
   }
   std::string Bee(int i) { return "Bees/Bee" + std::to_string(i + 1); }
   int BeesShown() {
@@ -108,10 +93,8 @@ class HoneyTest : public FrameworkTest {
     Frame();
   }
 
-  HoneySceneManager* game = nullptr;
   Fade* fade = nullptr;
   HandSmoker* smoker = nullptr;
-  std::unique_ptr<LogRecorder> log;
 };
 
 }  // namespace farm::testing

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/FrameworkFixture.h"
+#include "minigames/GameSceneFixture.h"
 #include "minigames/LevelEndProbes.h"
 #include "minigames/milk/Cow.h"
 #include "minigames/milk/MilkSceneManager.h"
@@ -21,14 +21,9 @@ namespace farm::testing {
 
 // The milk game's own scene file in the framework's live scene, with stand-ins for the game
 // scene's scene holder and sticker at the paths it names.
-class MilkTest : public FrameworkTest {
+class MilkTest : public GameSceneTest<MilkSceneManager> {
  protected:
-  MilkTest() {
-    if (const char* assets = std::getenv("FARM_ASSETS")) SetAssetRoot(assets);
-    std::string error;
-    EXPECT_TRUE(SpriteAtlas::Instance().Load("sprites.json", error)) << error;
-    log = std::make_unique<LogRecorder>();
-  }
+  MilkTest() : GameSceneTest("Milk") {}
 
   static std::string SceneText() {
     std::string error;
@@ -36,16 +31,15 @@ class MilkTest : public FrameworkTest {
     EXPECT_TRUE(text.has_value()) << error;
     return text.value_or("");
   }
-  static std::string StandIns() {
-    return R"({"objects": [
-      {"name": "CurvesHolder", "components": [{"type": "CurvesHolder", "CurvesFile": "anim/curves.json"}]},
-      {"name": "Managers", "children": [
-        {"name": "SceneHolder", "components": [{"type": "LevelDoneProbe"}]}]},
-      {"name": "Crossp", "children": [{"name": "Sticker", "components": [{"type": "StickerProbe"}]}]}]})";
+  // The stand-ins alone, as a scene file.
+  static std::string StandInScene() {
+    std::string objects = StandIns();
+    objects.pop_back();  // the comma after the last
+    return "{\"objects\": [" + objects + "]}";
   }
   // Loads the stand-ins, then the game file (optionally edited).
   void LoadScene(const std::string& game = SceneText()) {
-    Load(StandIns());
+    Load(StandInScene());
     std::vector<LoadError> errors;
     ASSERT_TRUE(SceneLoader::LoadTextUnder(scene(), game, "scenes/milk/milk.json", nullptr, errors))
         << SceneLoader::FormatErrors(errors);
@@ -58,14 +52,6 @@ class MilkTest : public FrameworkTest {
     table = Find<Table>("Milk/Table");
   }
 
-  GameObject* Get(const std::string& path) { return scene().Find("Milk/" + path); }
-  int Stage() const { return game->CurrentStageIndex(); }
-  int Progress() { return game->CurrentStage() ? game->CurrentStage()->CurrentProgress : -1; }
-  int SoundCount(const std::string& name) const {
-    int n = 0;
-    for (auto& s : SoundsAsked(*log)) n += s == name ? 1 : 0;
-    return n;
-  }
   std::vector<double> SoundTimes(const std::string& name) const {
     std::vector<double> out;
     const std::string line = "Clip with name \" " + name + " \" not found)";
@@ -73,10 +59,6 @@ class MilkTest : public FrameworkTest {
       if (l.text == line) out.push_back(l.time);
     }
     return out;
-  }
-  void StartGame() {
-    game->Owner().SetActive(true);
-    RunFor(1.0 + Step);
   }
   // Drags `item` onto `zone` as the pointer would: begin, drop, end.
   void DropOn(GameObject* item, Dropzone* zone) {
@@ -113,10 +95,8 @@ class MilkTest : public FrameworkTest {
     }
   }
 
-  MilkSceneManager* game = nullptr;
   Cow* cow = nullptr;
   Table* table = nullptr;
-  std::unique_ptr<LogRecorder> log;
 };
 
 }  // namespace farm::testing

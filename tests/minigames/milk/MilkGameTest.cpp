@@ -171,7 +171,7 @@ TEST_P(MilkPlacesTest, TooFewPlacesStopTheLoad) {
   const size_t at = text.find(c.from);
   ASSERT_NE(at, std::string::npos);
   text.replace(at, c.from.size(), c.to);
-  Load(StandIns());
+  Load(StandInScene());
   std::vector<LoadError> errors;
   testing::NonFatalFaults faults;
   const bool ok =

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/FrameworkFixture.h"
+#include "minigames/GameSceneFixture.h"
 #include "minigames/LevelEndProbes.h"
 #include "minigames/sunflower/Raven.h"
 #include "minigames/sunflower/SeedBehaviour.h"
@@ -26,27 +26,16 @@ namespace farm::testing {
 // The sunflower game's own scene file (its real layout, animations and wiring) with stand-ins
 // for the game scene's scene holder and sticker at the paths it names, and a water drop tagged
 // "Water" kept out of the way until a test moves it.
-class SunflowerTest : public FrameworkTest {
+class SunflowerTest : public GameSceneTest<SunfloweSceneManager> {
  public:
   static constexpr int HoleCount = 7;
 
-  SunflowerTest() {
-    if (const char* assets = std::getenv("FARM_ASSETS")) SetAssetRoot(assets);
-    std::string error;
-    EXPECT_TRUE(SpriteAtlas::Instance().Load("sprites.json", error)) << error;
-    log = std::make_unique<LogRecorder>();
-  }
+  SunflowerTest() : GameSceneTest("Sunflower") {}
 
   void LoadScene() {
-    Load(R"({"objects": [
-      {"name": "CurvesHolder", "components": [{"type": "CurvesHolder", "CurvesFile": "anim/curves.json"}]},
-      {"name": "Managers", "children": [
-        {"name": "SceneHolder", "components": [{"type": "LevelDoneProbe"}]}]},
-      {"name": "Crossp", "children": [{"name": "Sticker", "components": [{"type": "StickerProbe"}]}]},
-      {"name": "Drop", "tag": "Water", "transform": {"position": [20, 20, 0]},
-       "components": [{"type": "CircleCollider2D", "Radius": 0.1, "IsTrigger": true}]},
-      {"include": "scenes/sunflower/sunflower.json"}]})");
-    game = Find<SunfloweSceneManager>("Sunflower");
+    LoadGameScene("scenes/sunflower/sunflower.json",
+                  R"(      {"name": "Drop", "tag": "Water", "transform": {"position": [20, 20, 0]},
+       "components": [{"type": "CircleCollider2D", "Radius": 0.1, "IsTrigger": true}]},)");
     tractor = Find<Tractor>("Sunflower/Tractor");
     bag = Find<SeedBehaviour>("Sunflower/Tractor/SeedBag");
     for (int i = 1; i <= HoleCount; ++i)
@@ -55,19 +44,6 @@ class SunflowerTest : public FrameworkTest {
       ravens.push_back(Find<Raven>("Sunflower/Ravens/Raven" + std::to_string(i)));
   }
 
-  GameObject* Get(const std::string& path) { return scene().Find("Sunflower/" + path); }
-  int Stage() const { return game->CurrentStageIndex(); }
-  int Progress() { return game->CurrentStage() ? game->CurrentStage()->CurrentProgress : -1; }
-  int SoundCount(const std::string& name) const {
-    int n = 0;
-    for (auto& s : SoundsAsked(*log)) n += s == name ? 1 : 0;
-    return n;
-  }
-  // Activates the game and runs until Stage1 has begun.
-  void StartGame() {
-    game->Owner().SetActive(true);
-    RunFor(1.0 + Step);
-  }
   void SkipTo(int stage) {
     while (Stage() < stage) game->FinishStage();
   }
@@ -110,12 +86,10 @@ class SunflowerTest : public FrameworkTest {
   }
   void WaterAway() { scene().Find("Drop")->GetTransform().SetPosition({20, 20, 0}); }
 
-  SunfloweSceneManager* game = nullptr;
   Tractor* tractor = nullptr;
   SeedBehaviour* bag = nullptr;
   std::vector<SunflowerHole*> holes;
   std::vector<Raven*> ravens;
-  std::unique_ptr<LogRecorder> log;
 };
 
 }  // namespace farm::testing

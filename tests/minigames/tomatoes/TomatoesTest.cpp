@@ -69,13 +69,13 @@ class TomatoesPlay : public TomatoesTest {
 
 TEST_F(TomatoesPlay, TheStageTargetsFollowTheHolesTheCaterpillarsAndTheTomatoes) {
   LoadScene();
-  ASSERT_EQ(game()->Stages.size(), 5u);
-  EXPECT_EQ(static_cast<int>(game()->Holes.size()), Holes);
+  ASSERT_EQ(game->Stages.size(), 5u);
+  EXPECT_EQ(static_cast<int>(game->Holes.size()), Holes);
   EXPECT_EQ(Target(0), Holes + 1) << "one a hole and the shovel's return";
   EXPECT_EQ(Target(1), Holes);
   EXPECT_EQ(Target(2), Holes);
   EXPECT_EQ(Target(3), TomatoesSceneManager::Caterpillars + 1) << "and the jar's return";
-  EXPECT_EQ(Target(4), static_cast<int>(game()->Tomatoes.size()));
+  EXPECT_EQ(Target(4), static_cast<int>(game->Tomatoes.size()));
   EXPECT_EQ(Spawner()->Positions.size(), static_cast<size_t>(TomatoesSceneManager::Caterpillars));
 }
 
@@ -305,7 +305,7 @@ TEST_F(TomatoesPlay, TheCaterpillarsComeThreeThenFourAtTheThirdCatchAndFillTheJa
     ASSERT_GT(RunUntil([&] { return CatchOne(); }, 600), 0) << caught;
     EXPECT_EQ(Progress(), caught);
     for (int j = 0; j < TomatoesSceneManager::Caterpillars; ++j) {
-      EXPECT_EQ(game()->JarCaterpillars[j]->ActiveSelf(), j < caught) << caught << " " << j;
+      EXPECT_EQ(game->JarCaterpillars[j]->ActiveSelf(), j < caught) << caught << " " << j;
     }
     if (caught == TomatoesSceneManager::FirstWave) {
       RunFor(5);
@@ -400,18 +400,18 @@ TEST_P(TomatoesJar, TheHandNeverDestroysTheScenesJar) {
   EXPECT_EQ(jar->Parent(), root);
   EXPECT_FALSE(jar->ActiveSelf());
   EXPECT_NEAR(jar->GetTransform().Position().x, -2.7f, 1e-3);
-  for (auto& c : game()->JarCaterpillars) {
+  for (auto& c : game->JarCaterpillars) {
     if (GetParam().resetWhileCarried) {
       EXPECT_FALSE(c->ActiveSelf());
     }
   }
   // The next level brings it in again.
   if (GetParam().resetWhileCarried) {
-    game()->Owner().SetActive(true);
+    game->Owner().SetActive(true);
     RunFor(2.8);
     SkipTo(3);
     EXPECT_TRUE(jar->ActiveSelf());
-    for (auto& c : game()->JarCaterpillars) EXPECT_FALSE(c->ActiveSelf());
+    for (auto& c : game->JarCaterpillars) EXPECT_FALSE(c->ActiveSelf());
   }
 }
 
@@ -439,12 +439,12 @@ TEST_P(TomatoesCan, NoCopySurvivesTheReset) {
   }
   LoadScene(text);
   StartGame();
-  while (Stage() < 2) game()->FinishStage();
+  while (Stage() < 2) game->FinishStage();
   RunFor(GetParam().after);
   ASSERT_EQ(CountNamed("Can"), 1);
   ResetLevel();
   EXPECT_EQ(CountNamed("Can"), 0);
-  game()->Owner().SetActive(true);
+  game->Owner().SetActive(true);
   RunFor(2.8);
   EXPECT_EQ(CountNamed("Can"), 0);
   EXPECT_EQ(CountNamed("Shovel"), 1) << "the next level's shovel only";
@@ -500,12 +500,12 @@ TEST_P(TomatoesMidStageReset, PutsEverythingBack) {
     EXPECT_TRUE(hole->EarthCollider2D->Enabled()) << i;
     for (auto& pile : hole->Earth) EXPECT_FALSE(pile->ActiveSelf()) << i;
   }
-  for (auto& tomato : game()->Tomatoes) {
+  for (auto& tomato : game->Tomatoes) {
     EXPECT_FALSE(tomato->IsGrowing());
     EXPECT_FALSE(tomato->Collider2D->Enabled()) << "no invisible tomato can be dragged";
   }
   // The next level starts from the first stage with a fresh shovel.
-  game()->Owner().SetActive(true);
+  game->Owner().SetActive(true);
   RunFor(2.8);
   EXPECT_EQ(Stage(), 0);
   EXPECT_EQ(Progress(), 0);
@@ -521,12 +521,12 @@ TEST_F(TomatoesPlay, TheSunMakesTheTomatoesGrowAndTheBasketComesFiveSecondsLater
   SkipTo(4);
   EXPECT_TRUE(Get("SunRays")->ActiveSelf());
   EXPECT_TRUE(Asked(*log, "MainMagic"));
-  for (auto& tomato : game()->Tomatoes) EXPECT_TRUE(tomato->IsGrowing());
+  for (auto& tomato : game->Tomatoes) EXPECT_TRUE(tomato->IsGrowing());
   EXPECT_FALSE(Get("Basket")->ActiveSelf());
   RunFor(TomatoesSceneManager::SunRaysBasketDelay - 1.8 + 0.1);
   EXPECT_TRUE(Get("Basket")->ActiveSelf());
   EXPECT_TRUE(Asked(*log, "BasketJoin"));
-  for (auto& tomato : game()->Tomatoes) EXPECT_TRUE(tomato->IsPickable());
+  for (auto& tomato : game->Tomatoes) EXPECT_TRUE(tomato->IsPickable());
 }
 
 // The ground zones take earth only from the shovel's throw, whatever type the file gives them.

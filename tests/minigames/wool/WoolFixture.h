@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/FrameworkFixture.h"
+#include "minigames/GameSceneFixture.h"
 #include "minigames/LevelEndProbes.h"
 #include "minigames/wool/Clipper.h"
 #include "minigames/wool/MakeWool.h"
@@ -26,22 +26,12 @@ namespace farm::testing {
 // The wool game's own scene file on the built asset tree (sprites, controllers, sounds), with
 // stand-ins for the scene holder and the sticker at the paths it names and a sound manager with
 // real channels, so a test can read what each channel holds.
-class WoolTest : public FrameworkTest {
+class WoolTest : public GameSceneTest<WoolSceneManager> {
  protected:
-  WoolTest() {
-    if (const char* assets = std::getenv("FARM_ASSETS")) SetAssetRoot(assets);
-    std::string error;
-    EXPECT_TRUE(SpriteAtlas::Instance().Load("sprites.json", error)) << error;
-    log = std::make_unique<LogRecorder>();
-  }
+  WoolTest() : GameSceneTest("Wool") {}
 
   void LoadScene() {
-    Load(R"({"objects": [
-      {"name": "CurvesHolder", "components": [{"type": "CurvesHolder", "CurvesFile": "anim/curves.json"}]},
-      {"name": "Managers", "children": [
-        {"name": "SceneHolder", "components": [{"type": "LevelDoneProbe"}]}]},
-      {"name": "Crossp", "children": [{"name": "Sticker", "components": [{"type": "StickerProbe"}]}]},
-      {"name": "Sounds", "components": [
+    LoadGameScene("scenes/wool/wool.json", R"(      {"name": "Sounds", "components": [
         {"type": "SoundManager", "Path": "sound", "Manifest": "sound/sounds.json",
          "BackgroundAudio": "./Background#AudioSource", "RepeatAudioSource": "./Repeat#AudioSource",
          "AudioSources": ["./E0#AudioSource", "./E1#AudioSource", "./E2#AudioSource",
@@ -53,21 +43,16 @@ class WoolTest : public FrameworkTest {
         {"name": "E1", "components": [{"type": "AudioSource", "Kind": "Effect"}]},
         {"name": "E2", "components": [{"type": "AudioSource", "Kind": "Effect"}]},
         {"name": "E3", "components": [{"type": "AudioSource", "Kind": "Effect"}]},
-        {"name": "E4", "components": [{"type": "AudioSource", "Kind": "Effect"}]}]},
-      {"include": "scenes/wool/wool.json"}]})");
+        {"name": "E4", "components": [{"type": "AudioSource", "Kind": "Effect"}]}]},)");
     GameManager::Instance().SoundManagerRef = Find<SoundManager>("Sounds");
-    game = Find<WoolSceneManager>("Wool");
     clipper = Find<Clipper>("Wool/Clipper");
     wheel = Find<MakeWool>("Wool/Table/Wheel");
   }
 
-  GameObject* Get(const std::string& path) { return scene().Find("Wool/" + path); }
   farm::Sheep* SheepAt(int i) { return game->Sheep[static_cast<size_t>(i)].Get(); }
   SheepWool* Patch(int sheep, int patch) {
     return SheepAt(sheep)->SheepWools[static_cast<size_t>(patch)].Get();
   }
-  int Stage() const { return game->CurrentStageIndex(); }
-  int Progress() { return game->CurrentStage() ? game->CurrentStage()->CurrentProgress : -1; }
 
   // The clip an audio channel holds: "Repeat" or "E0".."E4"; "" when none.
   std::string On(const std::string& channel) {
@@ -76,11 +61,6 @@ class WoolTest : public FrameworkTest {
     return clip ? clip->Name() : std::string();
   }
 
-  // Activates the game and runs until Stage1 has begun.
-  void StartGame() {
-    game->Owner().SetActive(true);
-    RunFor(1.0 + Step);
-  }
   // Runs until the sheep stands (and, for the first, the clipper has come).
   void WaitForSheep(int i) {
     ASSERT_GT(RunUntil([&] { return SheepAt(i)->HasArrived(); }, 900), 0) << "sheep " << i;
@@ -132,10 +112,8 @@ class WoolTest : public FrameworkTest {
     Release();
   }
 
-  WoolSceneManager* game = nullptr;
   Clipper* clipper = nullptr;
   MakeWool* wheel = nullptr;
-  std::unique_ptr<LogRecorder> log;
   Vector2 pointer_{};
 };
 

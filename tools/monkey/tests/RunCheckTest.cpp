@@ -19,6 +19,7 @@ struct TraceCase {
   std::vector<std::string> lines;
   std::vector<std::string> keys;  // the findings, in order; none when empty
 };
+void PrintTo(const TraceCase& c, std::ostream* os) { *os << c.name; }
 
 void Feed(RunCheck& check, const std::vector<std::string>& lines) {
   for (const std::string& l : lines) check.Line(l);
@@ -46,6 +47,14 @@ TEST_P(TraceTest, FindsWhatWentWrong) {
 INSTANTIATE_TEST_SUITE_P(
     Traces, TraceTest,
     ::testing::Values(
+        TraceCase{"APanelOnTheHub",
+                  {kScreens, kTitle, kHub, R"({"kind":"panel","name":"Shop","open":true,"t":5})"},
+                  {}},
+        TraceCase{
+            "AShopOpeningOverTheTitle",
+            {kScreens, kTitle, kHub, R"({"kind":"screen","name":"title","root":"Title","t":8})",
+             R"({"kind":"panel","name":"CoinsPanel","open":true,"t":8.4})"},
+            {"panel:CoinsPanel:title"}},
         TraceCase{"ShortBlocks",
                   {R"({"kind":"block","on":true,"t":1})", R"({"kind":"block","on":false,"t":9})",
                    R"({"kind":"block","on":true,"t":12})", R"({"kind":"block","on":false,"t":13})"},
@@ -144,6 +153,7 @@ struct EndCase {
   bool exitButton;
   std::vector<std::string> keys;
 };
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 Ending End(int status, double requested = 20, int signal = 0, bool timedOut = false,
            bool replay = false, std::string output = "") {

@@ -21,6 +21,7 @@ struct ShrinkCase {
   std::set<size_t> needed;  // the run fails when every one of these is in it
   size_t parallel;
 };
+void PrintTo(const ShrinkCase& c, std::ostream* os) { *os << c.name; }
 
 class ShrinkTest : public ::testing::TestWithParam<ShrinkCase> {};
 
