@@ -17,6 +17,8 @@ namespace platform {
 namespace {
 
 using testing::FarmBinary;
+using testing::Quote;
+using testing::ReadAll;
 using testing::ScratchFolder;
 
 struct OptionCase {
@@ -102,19 +104,6 @@ INSTANTIATE_TEST_SUITE_P(
         MemoryCase{"QuitNotAList", R"({"quit": "Title/Exit"})", "\"quit\" must be a list"},
         MemoryCase{"QuitNotPaths", R"({"quit": [4]})", "\"quit\" must be a list"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The "press" lines of a trace, without their times.
 std::vector<std::string> Presses(const std::string& trace) {

@@ -13,6 +13,8 @@ namespace platform {
 namespace {
 
 using testing::FarmBinary;
+using testing::Quote;
+using testing::ReadAll;
 using testing::ScratchFolder;
 
 // One tick every 0.4 s; the first tick turns the child off.
@@ -21,19 +23,6 @@ const char* kTickerScene = R"({"objects": [
    "components": [{"type": "DemoTicker", "Interval": 0.4, "DegreesPerSecond": 0,
                    "OnTick": [{"target": "Demo/Child", "method": "SetActive", "arg": false}]}],
    "children": [{"name": "Child", "transform": {"position": [1, 0, 0]}}]}]})";
-
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct RunResult {
   int code = -1;
