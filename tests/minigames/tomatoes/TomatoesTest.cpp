@@ -433,9 +433,9 @@ TEST_P(TomatoesCan, NoCopySurvivesTheReset) {
   std::string text = GameFile();
   if (!GetParam().parentInFile) {
     text = Replace(text,
-                   R"("DragOffset": [0.32, 0.22, 0],
+                   R"("DragOffset": [0.28, 0.3, 0],
         "IsSetParent": true, "Parent": "Tomatoes/Trash#Transform",)",
-                   R"("DragOffset": [0.32, 0.22, 0],)");
+                   R"("DragOffset": [0.28, 0.3, 0],)");
   }
   LoadScene(text);
   StartGame();
