@@ -6,6 +6,7 @@
 #include "toolkit/DragBehaviour.h"
 #include "toolkit/MouseDownBehaviour.h"
 #include "toolkit/Move.h"
+#include "toolkit/Shovel.h"
 
 namespace farm {
 
@@ -132,7 +133,11 @@ Routine HandController::ReturnRoutine() {
 
   GameObject* item = _returnItem.Get();
   if (!item) co_return;
-  Move* move = item->GetComponent<Move>();
+  // A shovel comes back with its return mover, whatever order its movers have in the file:
+  // its leaving mover would carry it off the screen instead of into the grip.
+  Move* move = nullptr;
+  if (auto* shovel = item->GetComponent<Shovel>()) move = shovel->MoveScript.Get();
+  if (!move) move = item->GetComponent<Move>();
   if (!move) {
     LogWarning("HandController: {0} has no Move to come back with", item->Name);
     co_return;

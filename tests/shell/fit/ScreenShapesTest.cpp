@@ -293,6 +293,37 @@ TEST_P(ScreenShapesTest, EveryTouchTargetOfTheAppleGameIsWholeReachableAndFinger
   CheckAboveBanner("apples level end", "Apples/CharacterSpot/Character/Girl");
 }
 
+// The tomato game's stages, opened from the hub as its produce would open it.
+TEST_P(ScreenShapesTest, EveryTouchTargetOfTheTomatoGameIsWholeReachableAndFingerSized) {
+  RunFor(1.5);
+  holder->OnPlayClick();
+  RunFor(6);
+  auto* tomatoes = Find<BaseSceneManager>("Tomatoes");
+  ASSERT_NE(tomatoes, nullptr) << "tomatoes is listed";
+  holder->OpenScene(ShopItemType::Tomatoes);
+  // The fade, then the hand bringing the shovel.
+  RunFor(2.6 + 1.1 + 1.8);
+  ASSERT_TRUE(tomatoes->Owner().ActiveInHierarchy());
+  ASSERT_EQ(tomatoes->CurrentStageIndex(), 0);
+  CheckScreen("tomatoes digging", {"Tomatoes"}, true);
+  // Sowing, watering, the caterpillars (the first wave in), the tomatoes (pickable).
+  const char* stages[] = {"tomatoes sowing", "tomatoes watering", "tomatoes caterpillars"};
+  const double waits[] = {2.5, 2.5, 3.5};
+  for (int i = 0; i < 3; ++i) {
+    tomatoes->FinishStage();
+    RunFor(waits[i]);
+    CheckScreen(stages[i], {"Tomatoes"}, true);
+  }
+  tomatoes->FinishStage();
+  RunFor(6.5);
+  CheckScreen("tomatoes picking", {"Tomatoes"}, true);
+  tomatoes->FinishStage();
+  RunFor(2.5);
+  ASSERT_TRUE(tomatoes->IsLevelEnd());
+  CheckScreen("tomatoes level end", {"Tomatoes"}, true, {"Tomatoes/Basket"});
+  CheckAboveBanner("tomatoes level end", "Tomatoes/CharacterSpot/Character/Grower");
+}
+
 // The honey game's stages, opened from the hub (its produce, as the shop opens it).
 TEST_P(ScreenShapesTest, EveryTouchTargetOfTheHoneyGameIsWholeReachableAndFingerSized) {
   RunFor(1.5);
