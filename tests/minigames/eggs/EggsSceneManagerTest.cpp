@@ -322,15 +322,18 @@ TEST_P(EggsContactTest, OnlyTheBasketAndTheGroundStopAnEgg) {
     // Inside a hen's collider (its beak zone), or on the basket or the ground.
     at = other->GetTransform().Position() + Vector3{0, where.starts_with("Hens") ? 0.28f : 0.0f, 0};
   }
+  // An egg the basket catches is destroyed at once: gone counts as stopped.
+  Handle<Egg> placed(egg);
   PlaceEgg(*egg, at);
   Frame();
   Frame();
-  EXPECT_EQ(egg->IsTriggered(), c.stops);
+  EXPECT_EQ(!placed || placed->IsTriggered(), c.stops);
   EXPECT_EQ(Progress(), c.caught ? 1 : 0);
   EXPECT_EQ(SoundCount("DropEggToBasket1"), c.caught ? 1 : 0);
   EXPECT_EQ(SoundCount("BrokenEgg"), c.broken ? 1 : 0);
   if (c.broken) {
-    EXPECT_EQ(egg->Owner().GetComponent<SpriteRenderer>()->Sprite.Name(), "eggs/egg_broken");
+    ASSERT_TRUE(placed) << "a broken egg lies on the ground a while";
+    EXPECT_EQ(placed->Owner().GetComponent<SpriteRenderer>()->Sprite.Name(), "eggs/egg_broken");
   }
 }
 
@@ -407,11 +410,13 @@ TEST_F(EggsSceneTest, EggsLandingAfterTheLevelEndHasBegunPayNothingTwice) {
   ASSERT_TRUE(game->IsLevelEnd());
   EXPECT_EQ(Progress(), 2);
   const int levelDoneLogs = log->CountLine("LevelDone");
+  // The late egg is caught (and destroyed at once): it stopped either way.
+  Handle<Egg> lateHandle(late);
   PlaceEgg(*late, Get("Basket")->GetTransform().Position());
   PlaceEgg(*broken, Get("Ground")->GetTransform().Position());
   Frame();
   Frame();
-  EXPECT_TRUE(late->IsTriggered());
+  EXPECT_TRUE(!lateHandle || lateHandle->IsTriggered());
   EXPECT_EQ(Progress(), 2) << "no unit after the end has begun";
   RunFor(9);
   EXPECT_EQ(probe->Calls(), 1) << "one level end, one reward";
