@@ -159,4 +159,9 @@ Routine BaseSceneManager::OnLevelEnd() {
   if (GameObject* character = Character.Get()) character->SetActive(false);
 }
 
+void BaseSceneManager::SendAway(GameObject& tool) {
+  if (auto* drag = tool.GetComponent<DragBehaviour>()) drag->SetEnabled(false);
+  if (Move* move = tool.GetComponent<Move>()) move->StartMove();
+}
+
 }  // namespace farm

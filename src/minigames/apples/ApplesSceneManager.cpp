@@ -107,9 +107,7 @@ void ApplesSceneManager::OnUpdateProgress(int currentStage, int progress) {
   switch (static_cast<StageType>(currentStage)) {
     case StageType::Stage4: {
       if (!stage->IsDone()) break;
-      GameObject& hose = Hose->Owner();
-      if (auto* drag = hose.GetComponent<DragBehaviour>()) drag->SetEnabled(false);
-      if (auto* move = hose.GetComponent<Move>()) move->StartMove();
+      SendAway(Hose->Owner());
       break;
     }
     case StageType::Stage5: {

@@ -75,9 +75,7 @@ void HoneySceneManager::ActivateBees(int progress) {
 
 void HoneySceneManager::PutSmokerAway() {
   GameObject* copy = _smokerCopy.Get();
-  if (!copy) return;
-  if (auto* drag = copy->GetComponent<DragBehaviour>()) drag->SetEnabled(false);
-  if (Move* move = copy->GetComponent<Move>()) move->StartMove();
+  if (copy) SendAway(*copy);
 }
 
 void HoneySceneManager::ShowCloseUp() {

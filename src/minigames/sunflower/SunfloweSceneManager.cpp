@@ -99,9 +99,7 @@ void SunfloweSceneManager::OnUpdateProgress(int currentStage, int progress) {
   switch (static_cast<StageType>(currentStage)) {
     case StageType::Stage2: {
       if (!stage->IsDone()) break;
-      GameObject& hose = Hose->Owner();
-      if (auto* drag = hose.GetComponent<DragBehaviour>()) drag->SetEnabled(false);
-      if (Move* move = hose.GetComponent<Move>()) move->StartMove();
+      SendAway(Hose->Owner());
       break;
     }
     case StageType::Stage3:
