@@ -177,7 +177,7 @@ class CrosspTest : public EngineFixture {
   static void LoadSettings(int timeoutSeconds = 15) {
     std::string engine = R"({"http": {"allowPlainHttp": false, "timeoutSeconds": )" +
                          std::to_string(timeoutSeconds) +
-                         R"(, "maxBytes": 33554432},
+                         R"(, "connectTimeoutSeconds": 10, "maxBytes": 33554432},
         "url": {"allowedSchemes": ["http", "https", "market"]}})";
     std::string error;
     ASSERT_TRUE(platform::Settings::Instance().LoadFromTexts(

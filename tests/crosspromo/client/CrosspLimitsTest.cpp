@@ -90,10 +90,16 @@ TEST_F(CrosspLimitsTest, TheFilesHeldNeverPassMaxHeldBytes) {
 
 TEST_F(CrosspLimitsTest, AHugeListIsReadWithoutStallingAFrame) {
   ASSERT_TRUE(server.Start({"--list-size", "100000"}));
+  // The stand-in server makes the 15 MB list when asked; built with the sanitizers, on a busy
+  // machine, it can take longer than the default time-outs to send its first byte.
+  for (const char* limit :
+       {"engine.http.timeoutSeconds=120", "engine.http.connectTimeoutSeconds=60"}) {
+    ASSERT_TRUE(platform::Settings::Instance().Override(limit)) << limit;
+  }
   Crossp* client =
       MakeLimitedClient(CrosspSettings::DefaultMaxAds, CrosspSettings::DefaultMaxHeldBytes);
   double longest = 0;
-  auto until = std::chrono::steady_clock::now() + EngineFixture::kWaitGuard;
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(150);
   while (client->GetState() == Crossp::State::Initializing &&
          std::chrono::steady_clock::now() < until) {
     auto start = std::chrono::steady_clock::now();

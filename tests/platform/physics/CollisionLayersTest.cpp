@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "support/ScratchFolder.h"
 #include "PhysicsFixture.h"
 #include "platform/app/Settings.h"
 #include "platform/core/AssetFile.h"
 #include "platform/core/SceneLoader.h"
+#include "support/ScratchFolder.h"
 
 namespace platform::testing {
 namespace {

@@ -22,8 +22,6 @@ namespace {
 
 using testing::ShellTest;
 
-constexpr double Step = 1.0 / 60.0;
-
 // A component to start routines on.
 class Caller : public Component {};
 
