@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
-# `deps.sh fuzz` also installs what the fuzz targets need (clang and its libFuzzer).
+# `deps.sh fuzz` also installs what the asan and fuzz presets need (clang and its libFuzzer).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
