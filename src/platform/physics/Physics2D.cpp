@@ -63,6 +63,7 @@ struct Figure {
   float radius;
   uint32_t points;  // first point in World::points; `count` of them, none for a circle
   uint32_t count;
+  uint32_t serial;
   bool trigger;
 };
 
@@ -189,7 +190,7 @@ void PrefetchComponents(const Handle<Collider2D>& h) {
 // Events of one kind, in the order of their pairs' keys: the lower serial's side first. Delivery
 // chases pointers through objects far apart, so the next events' are asked for ahead.
 void DeliverAll(Kind kind, const std::vector<PairEvent>& events) {
-  constexpr size_t kAhead = 8, kComponentsAhead = 3;
+  constexpr size_t kAhead = 12, kComponentsAhead = 5;
   const size_t n = events.size();
   for (size_t k = 0; k < n; ++k) {
     if (k + kAhead < n) {
@@ -319,6 +320,7 @@ struct Physics2DWorld {
       f.owner = g->Id().index;
       f.layer = g->Layer;
       f.trigger = c->IsTrigger;
+      f.serial = c->serial_;
       f.center = shape.Center;
       f.radius = shape.Radius;
       if (shape.ShapeKind == WorldShape::Kind::Polygon) {
@@ -343,7 +345,7 @@ struct Physics2DWorld {
     const OutlineView va{a.center, a.radius, a.count ? pts + a.points : nullptr, a.count};
     const OutlineView vb{b.center, b.radius, b.count ? pts + b.points : nullptr, b.count};
     if (!OutlinesOverlap(va, vb)) return;
-    w.found.push_back({PairKey(w.entries[x].serial, w.entries[y].serial), x, y});
+    w.found.push_back({PairKey(a.serial, b.serial), x, y});
   }
 
   static void TestIfBoundsOverlap(World& w, uint32_t x, uint32_t y) {
