@@ -141,7 +141,8 @@ uint64_t PairKey(uint32_t a, uint32_t b) { return (uint64_t(a) << 32) | b; }
 
 void Deliver(Kind kind, const Handle<Collider2D>& self, const Handle<Collider2D>& other) {
   Collider2D* s = self.Get();
-  if (!s || !other) return;
+  Collider2D* o = other.Get();
+  if (!s || !o) return;
   GameObject* g = s->GetGameObject();
   if (!g || !g->ActiveInHierarchy()) return;
   // The components as they are now: callbacks may add or remove some.
@@ -158,10 +159,13 @@ void Deliver(Kind kind, const Handle<Collider2D>& self, const Handle<Collider2D>
   for (size_t i = 0; i < count; ++i) targets[i] = components[i + 1].get();
   static constexpr const char* names[] = {"OnTriggerEnter2D", "OnTriggerStay2D", "OnTriggerExit2D"};
   for (size_t i = 0; i < count; ++i) {
-    Component* c = targets[i].Get();
-    Collider2D* o = other.Get();
-    if (!o || !g->ActiveInHierarchy()) return;
-    if (!c) continue;
+    // Before the first callback what was looked up above still holds.
+    Component* c = i == 0 ? components[1].get() : targets[i].Get();
+    if (i > 0) {
+      o = other.Get();
+      if (!o || !g->ActiveInHierarchy()) return;
+      if (!c) continue;
+    }
     Engine::Guard(c, names[static_cast<int>(kind)], [&] {
       switch (kind) {
         case Kind::Enter:
