@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Transform.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/CollisionLayers.h"
 
@@ -26,16 +28,11 @@ struct Contact {
   uint32_t epochB;
 };
 
-// A pair found overlapping in this step; `first` is the earlier entry.
+// A pair found overlapping in this step: its entries, `first` the earlier.
 struct Found {
   uint64_t key;
-  Collider2D* a;
-  Collider2D* b;
-  Handle<Collider2D> handleA;
-  Handle<Collider2D> handleB;
-  uint32_t epochA;
-  uint32_t epochB;
   uint32_t first;
+  uint32_t second;
 };
 
 enum class Kind { Enter, Stay, Exit };
@@ -43,21 +40,37 @@ enum class Kind { Enter, Stay, Exit };
 struct PairEvent {
   Handle<Collider2D> a;
   Handle<Collider2D> b;
+  // What delivery reads first (the colliders, their objects and component lists), to ask for
+  // ahead; never followed.
+  std::array<const void*, 6> near{};
 };
 
-// A collider as the step sees it, with the cells its bounds cover.
+// A collider as the step sees it. The step keeps its entries in three arrays by what reads them:
+// what a found pair records, what the pair tests read, and where the grid files it.
 struct Entry {
   Collider2D* collider;
   Handle<Collider2D> handle;
   uint32_t epoch;
-  const WorldShape* shape;
-  GameObject* owner;
-  Aabb2 bounds;
   uint32_t serial;
-  int layer;
+  const GameObject* owner;
+  const void* components;
+};
+
+struct Figure {
+  uint32_t owner;  // the object's slot: the same for colliders on one object
+  int32_t layer;
+  Vector2 center;
+  float radius;
+  uint32_t points;  // first point in World::points; `count` of them, none for a circle
+  uint32_t count;
+  uint32_t serial;
   bool trigger;
-  bool large;  // tested against every other entry instead of through the grid
+};
+
+struct Place {
+  Aabb2 bounds;
   int32_t x0, y0, x1, y1;
+  bool large;  // tested against every other entry instead of through the grid
 };
 
 // One cell an entry covers, filed under the cell's bucket, with the entry's bounds. `entry` holds
@@ -100,6 +113,10 @@ struct World {
   bool stepping = false;
 
   std::vector<Entry> entries;
+  std::vector<Figure> figures;
+  std::vector<Place> places;
+  std::vector<Vector2> points;
+  WorldShape scratch;
   std::vector<Found> found, sortedFound;
   std::vector<float> extents;
   std::vector<uint32_t> large;
@@ -124,7 +141,8 @@ uint64_t PairKey(uint32_t a, uint32_t b) { return (uint64_t(a) << 32) | b; }
 
 void Deliver(Kind kind, const Handle<Collider2D>& self, const Handle<Collider2D>& other) {
   Collider2D* s = self.Get();
-  if (!s || !other) return;
+  Collider2D* o = other.Get();
+  if (!s || !o) return;
   GameObject* g = s->GetGameObject();
   if (!g || !g->ActiveInHierarchy()) return;
   // The components as they are now: callbacks may add or remove some.
@@ -141,10 +159,13 @@ void Deliver(Kind kind, const Handle<Collider2D>& self, const Handle<Collider2D>
   for (size_t i = 0; i < count; ++i) targets[i] = components[i + 1].get();
   static constexpr const char* names[] = {"OnTriggerEnter2D", "OnTriggerStay2D", "OnTriggerExit2D"};
   for (size_t i = 0; i < count; ++i) {
-    Component* c = targets[i].Get();
-    Collider2D* o = other.Get();
-    if (!o || !g->ActiveInHierarchy()) return;
-    if (!c) continue;
+    // Before the first callback what was looked up above still holds.
+    Component* c = i == 0 ? components[1].get() : targets[i].Get();
+    if (i > 0) {
+      o = other.Get();
+      if (!o || !g->ActiveInHierarchy()) return;
+      if (!c) continue;
+    }
     Engine::Guard(c, names[static_cast<int>(kind)], [&] {
       switch (kind) {
         case Kind::Enter:
@@ -161,9 +182,29 @@ void Deliver(Kind kind, const Handle<Collider2D>& self, const Handle<Collider2D>
   }
 }
 
-// Events of one kind, in the order of their pairs' keys: the lower serial's side first.
+// Asks for the components `h`'s object holds.
+void PrefetchComponents(const Handle<Collider2D>& h) {
+  const Collider2D* c = h.Get();
+  const GameObject* g = c ? c->GetGameObject() : nullptr;
+  if (!g) return;
+  const auto& components = g->Components();
+  for (size_t i = 1; i < components.size() && i <= 4; ++i) __builtin_prefetch(components[i].get());
+}
+
+// Events of one kind, in the order of their pairs' keys: the lower serial's side first. Delivery
+// chases pointers through objects far apart, so the next events' are asked for ahead.
 void DeliverAll(Kind kind, const std::vector<PairEvent>& events) {
-  for (const auto& e : events) {
+  constexpr size_t kAhead = 12, kComponentsAhead = 5;
+  const size_t n = events.size();
+  for (size_t k = 0; k < n; ++k) {
+    if (k + kAhead < n) {
+      for (const void* p : events[k + kAhead].near) __builtin_prefetch(p);
+    }
+    if (k + kComponentsAhead < n) {
+      PrefetchComponents(events[k + kComponentsAhead].a);
+      PrefetchComponents(events[k + kComponentsAhead].b);
+    }
+    const PairEvent& e = events[k];
     Deliver(kind, e.a, e.b);
     Deliver(kind, e.b, e.a);
   }
@@ -256,38 +297,71 @@ struct Physics2DWorld {
 
   static void CollectEntries(World& w) {
     w.entries.clear();
-    for (Collider2D* c : w.sim) {
-      const WorldShape& shape = c->WorldOutline();
+    w.figures.clear();
+    w.places.clear();
+    w.points.clear();
+    const size_t n = w.sim.size();
+    Collider2D* const* sim = w.sim.data();
+    for (size_t i = 0; i < n; ++i) {
+      // The colliders, their objects and transforms lie apart in memory: ask for them ahead.
+      if (i + 8 < n) __builtin_prefetch(sim[i + 8]);
+      if (i + 4 < n) __builtin_prefetch(sim[i + 4]->GetGameObject());
+      if (i + 2 < n) {
+        if (const GameObject* g = sim[i + 2]->GetGameObject()) {
+          __builtin_prefetch(&g->GetTransform());
+        }
+      }
+      Collider2D* c = sim[i];
+      GameObject* g = c->GetGameObject();
+      if (!g) continue;
+      const Transform& t = g->GetTransform();
+      WorldShape& shape = w.scratch;
+      c->BuildOutline(t.LocalToWorld(), t, shape);
       if (shape.ShapeKind == WorldShape::Kind::None) continue;
-      Entry e{};
-      e.collider = c;
-      e.handle = c;
-      e.epoch = c->epoch_;
-      e.shape = &shape;
-      e.owner = c->GetGameObject();
-      e.bounds = shape.Bounds;
-      e.serial = c->serial_;
-      e.layer = c->Owner().Layer;
-      e.trigger = c->IsTrigger;
-      w.entries.push_back(e);
+      w.entries.push_back(
+          {c, Handle<Collider2D>(c), c->epoch_, c->serial_, g, g->Components().data()});
+      Figure f{};
+      f.owner = g->Id().index;
+      f.layer = g->Layer;
+      f.trigger = c->IsTrigger;
+      f.serial = c->serial_;
+      f.center = shape.Center;
+      f.radius = shape.Radius;
+      if (shape.ShapeKind == WorldShape::Kind::Polygon) {
+        f.points = static_cast<uint32_t>(w.points.size());
+        f.count = static_cast<uint32_t>(shape.Points.size());
+        w.points.insert(w.points.end(), shape.Points.begin(), shape.Points.end());
+      }
+      w.figures.push_back(f);
+      Place p{};
+      p.bounds = shape.Bounds;
+      w.places.push_back(p);
     }
   }
 
-  // `x` is the earlier entry, at `first`.
-  static void Test(World& w, const Entry& x, const Entry& y, uint32_t first) {
-    if (x.owner == y.owner || (!x.trigger && !y.trigger)) return;
-    if (!LayersCollide(w, x.layer, y.layer)) return;
-    if (!ShapesOverlap(*x.shape, *y.shape)) return;
-    w.found.push_back({PairKey(x.serial, y.serial), x.collider, y.collider, x.handle, y.handle,
-                       x.epoch, y.epoch, first});
+  // Records the pair of entries `x` < `y` if it makes a contact, their bounds overlapping.
+  static void Test(World& w, uint32_t x, uint32_t y) {
+    const Figure& a = w.figures[x];
+    const Figure& b = w.figures[y];
+    if (a.owner == b.owner || (!a.trigger && !b.trigger)) return;
+    if (!LayersCollide(w, a.layer, b.layer)) return;
+    const Vector2* pts = w.points.data();
+    const OutlineView va{a.center, a.radius, a.count ? pts + a.points : nullptr, a.count};
+    const OutlineView vb{b.center, b.radius, b.count ? pts + b.points : nullptr, b.count};
+    if (!OutlinesOverlap(va, vb)) return;
+    w.found.push_back({PairKey(a.serial, b.serial), x, y});
+  }
+
+  static void TestIfBoundsOverlap(World& w, uint32_t x, uint32_t y) {
+    if (w.places[x].bounds.Overlaps(w.places[y].bounds)) Test(w, x, y);
   }
 
   static void AllPairs(World& w) {
-    const size_t n = w.entries.size();
-    for (size_t i = 0; i < n; ++i) {
-      for (size_t j = i + 1; j < n; ++j) {
+    const uint32_t n = static_cast<uint32_t>(w.entries.size());
+    for (uint32_t i = 0; i < n; ++i) {
+      for (uint32_t j = i + 1; j < n; ++j) {
         ++w.visited;
-        Test(w, w.entries[i], w.entries[j], static_cast<uint32_t>(i));
+        TestIfBoundsOverlap(w, i, j);
       }
     }
   }
@@ -295,7 +369,7 @@ struct Physics2DWorld {
   // Sets each entry's cells for cells of side 1 / inverse; returns how many are large.
   static size_t PlaceEntries(World& w, double inverse) {
     size_t large = 0;
-    for (Entry& e : w.entries) {
+    for (Place& e : w.places) {
       if (!Finite(e.bounds)) {
         e.large = true;
       } else {
@@ -310,14 +384,15 @@ struct Physics2DWorld {
     return large;
   }
 
-  // A uniform grid hashed into buckets: the cell side follows the colliders' median size, grown
-  // while too many colliders would cover too many cells.
+  // A uniform grid: the cell side follows the colliders' median size, grown while too many
+  // colliders would cover too many cells. Cells are buckets of their own when the covered field
+  // is not much larger than the cells filed, else they are hashed into buckets.
   static void Grid(World& w) {
-    const size_t n = w.entries.size();
+    const size_t n = w.places.size();
     w.extents.clear();
     Aabb2 all{};
     bool any = false;
-    for (const Entry& e : w.entries) {
+    for (const Place& e : w.places) {
       if (!Finite(e.bounds)) continue;
       w.extents.push_back(
           std::max(e.bounds.Max.x - e.bounds.Min.x, e.bounds.Max.y - e.bounds.Min.y));
@@ -344,25 +419,41 @@ struct Physics2DWorld {
       large = PlaceEntries(w, 1 / cell);
     }
 
-    // File each covered cell under its bucket: count, sum, then fill.
+    // The cells filed and the field they cover.
     size_t cells = 0;
+    int64_t fx0 = INT64_MAX, fy0 = INT64_MAX, fx1 = INT64_MIN, fy1 = INT64_MIN;
     w.large.clear();
     for (uint32_t i = 0; i < n; ++i) {
-      const Entry& e = w.entries[i];
+      const Place& e = w.places[i];
       if (e.large) {
         w.large.push_back(i);
-      } else {
-        cells += size_t(e.x1 - e.x0 + 1) * size_t(e.y1 - e.y0 + 1);
+        continue;
       }
+      cells += size_t(e.x1 - e.x0 + 1) * size_t(e.y1 - e.y0 + 1);
+      fx0 = std::min<int64_t>(fx0, e.x0);
+      fy0 = std::min<int64_t>(fy0, e.y0);
+      fx1 = std::max<int64_t>(fx1, e.x1);
+      fy1 = std::max<int64_t>(fy1, e.y1);
     }
     uint32_t buckets = 16;
     while (buckets < cells) buckets *= 2;
     const uint32_t mask = buckets - 1;
-    w.heads.assign(buckets + 1, 0);
-    for (const Entry& e : w.entries) {
+    const int64_t columns = cells ? fx1 - fx0 + 1 : 1, rows = cells ? fy1 - fy0 + 1 : 1;
+    const bool dense = columns * rows <= int64_t(buckets) * 2;
+    if (dense) buckets = static_cast<uint32_t>(columns * rows);
+    const int32_t ox = cells ? static_cast<int32_t>(fx0) : 0;
+    const int32_t oy = cells ? static_cast<int32_t>(fy0) : 0;
+    const uint32_t stride = static_cast<uint32_t>(columns);
+    auto bucketOf = [&](int32_t x, int32_t y) {
+      return dense ? uint32_t(y - oy) * stride + uint32_t(x - ox) : BucketOf(x, y, mask);
+    };
+
+    // File each covered cell under its bucket: count, sum, then fill.
+    w.heads.assign(size_t(buckets) + 1, 0);
+    for (const Place& e : w.places) {
       if (e.large) continue;
       for (int32_t y = e.y0; y <= e.y1; ++y)
-        for (int32_t x = e.x0; x <= e.x1; ++x) ++w.heads[BucketOf(x, y, mask)];
+        for (int32_t x = e.x0; x <= e.x1; ++x) ++w.heads[bucketOf(x, y)];
     }
     uint32_t sum = 0;
     for (uint32_t& h : w.heads) {
@@ -371,13 +462,12 @@ struct Physics2DWorld {
     }
     w.items.resize(cells);
     for (size_t i = n; i-- > 0;) {
-      const Entry& e = w.entries[i];
+      const Place& e = w.places[i];
       if (e.large) continue;
       for (int32_t y = e.y0; y <= e.y1; ++y) {
         for (int32_t x = e.x0; x <= e.x1; ++x) {
           const uint32_t marks = (x == e.x0 ? kFirstColumn : 0) | (y == e.y0 ? kFirstRow : 0);
-          w.items[--w.heads[BucketOf(x, y, mask)]] = {e.bounds, x, y,
-                                                      static_cast<uint32_t>(i) | marks};
+          w.items[--w.heads[bucketOf(x, y)]] = {e.bounds, x, y, static_cast<uint32_t>(i) | marks};
         }
       }
     }
@@ -397,19 +487,19 @@ struct Physics2DWorld {
           }
           ++w.visited;
           if (!a.bounds.Overlaps(b.bounds)) continue;
-          const uint32_t ia = a.entry & kEntryBits, ib = b.entry & kEntryBits;
-          Test(w, w.entries[ia], w.entries[ib], ia);
+          // Filled from the last entry down, so a bucket runs by entry.
+          Test(w, a.entry & kEntryBits, b.entry & kEntryBits);
         }
       }
     }
     for (uint32_t l : w.large) {
       for (uint32_t j = 0; j < n; ++j) {
-        if (j == l || (w.entries[j].large && j < l)) continue;
+        if (j == l || (w.places[j].large && j < l)) continue;
         ++w.visited;
         if (j < l) {
-          Test(w, w.entries[j], w.entries[l], j);
+          TestIfBoundsOverlap(w, j, l);
         } else {
-          Test(w, w.entries[l], w.entries[j], l);
+          TestIfBoundsOverlap(w, l, j);
         }
       }
     }
@@ -439,6 +529,10 @@ struct Physics2DWorld {
     w.found.swap(w.sortedFound);
   }
 
+  static std::array<const void*, 6> Near(const Entry& a, const Entry& b) {
+    return {a.collider, b.collider, a.owner, b.owner, a.components, b.components};
+  }
+
   // Walks the last step's contacts and this step's pairs together, both by key: ends, begins and
   // stays come out in key order.
   static void Merge(World& w) {
@@ -455,27 +549,31 @@ struct Physics2DWorld {
       }
       if (j == newCount || (i < oldCount && w.contacts[i].key < w.found[j].key)) {
         Contact& ct = w.contacts[i++];
-        w.ends.push_back({ct.handleA, ct.handleB});
+        w.ends.push_back({ct.handleA, ct.handleB, {ct.a, ct.b}});
         Unlink(ct.a, ct.b);
         Unlink(ct.b, ct.a);
         continue;
       }
       const Found& f = w.found[j++];
+      const Entry& a = w.entries[f.first];
+      const Entry& b = w.entries[f.second];
       if (i == oldCount || f.key < w.contacts[i].key) {
-        Link(f.a, f.b);
-        w.begins.push_back({f.handleA, f.handleB});
-        w.nextContacts.push_back({f.key, f.a, f.b, f.handleA, f.handleB, f.epochA, f.epochB});
+        Link(a.collider, b.collider);
+        w.begins.push_back({a.handle, b.handle, Near(a, b)});
+        w.nextContacts.push_back(
+            {f.key, a.collider, b.collider, a.handle, b.handle, a.epoch, b.epoch});
         continue;
       }
+      const PairEvent event{a.handle, b.handle, Near(a, b)};
       Contact ct = w.contacts[i++];
-      if (ct.epochA != f.epochA || ct.epochB != f.epochB) {
+      if (ct.epochA != a.epoch || ct.epochB != b.epoch) {
         // A side left the simulation and came back since the last step: end, then begin again.
-        w.ends.push_back({f.handleA, f.handleB});
-        w.begins.push_back({f.handleA, f.handleB});
-        ct.epochA = f.epochA;
-        ct.epochB = f.epochB;
+        w.ends.push_back(event);
+        w.begins.push_back(event);
+        ct.epochA = a.epoch;
+        ct.epochB = b.epoch;
       } else {
-        w.stays.push_back({f.handleA, f.handleB});
+        w.stays.push_back(event);
       }
       w.nextContacts.push_back(ct);
     }

@@ -41,9 +41,8 @@ float SegmentDistanceSquared(Vector2 p, Vector2 a, Vector2 b) {
   return d.x * d.x + d.y * d.y;
 }
 
-bool PolygonContains(const std::vector<Vector2>& poly, Vector2 p) {
+bool PolygonContains(const Vector2* poly, size_t n, Vector2 p) {
   bool inside = false;
-  size_t n = poly.size();
   for (size_t i = 0, j = n - 1; i < n; j = i++) {
     Vector2 a = poly[j], b = poly[i];
     if (Cross(a, b, p) == 0 && WithinSegmentBox(a, b, p)) return true;  // on the outline
@@ -55,21 +54,21 @@ bool PolygonContains(const std::vector<Vector2>& poly, Vector2 p) {
   return inside;
 }
 
-bool PolygonsOverlap(const std::vector<Vector2>& a, const std::vector<Vector2>& b) {
+bool PolygonsOverlap(const Vector2* a, size_t an, const Vector2* b, size_t bn) {
   // One holds a corner of the other, or their outlines cross.
-  if (PolygonContains(b, a[0]) || PolygonContains(a, b[0])) return true;
-  for (size_t i = 0, pi = a.size() - 1; i < a.size(); pi = i++) {
-    for (size_t j = 0, pj = b.size() - 1; j < b.size(); pj = j++) {
+  if (PolygonContains(b, bn, a[0]) || PolygonContains(a, an, b[0])) return true;
+  for (size_t i = 0, pi = an - 1; i < an; pi = i++) {
+    for (size_t j = 0, pj = bn - 1; j < bn; pj = j++) {
       if (SegmentsIntersect(a[pi], a[i], b[pj], b[j])) return true;
     }
   }
   return false;
 }
 
-bool CirclePolygonOverlap(Vector2 c, float r, const std::vector<Vector2>& poly) {
-  if (PolygonContains(poly, c)) return true;
+bool CirclePolygonOverlap(Vector2 c, float r, const Vector2* poly, size_t n) {
+  if (PolygonContains(poly, n, c)) return true;
   float r2 = r * r;
-  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+  for (size_t i = 0, j = n - 1; i < n; j = i++) {
     if (SegmentDistanceSquared(c, poly[j], poly[i]) <= r2) return true;
   }
   return false;
@@ -114,23 +113,32 @@ bool WorldShape::Contains(Vector2 p) const {
       return d.x * d.x + d.y * d.y <= Radius * Radius;
     }
     case Kind::Polygon:
-      return Bounds.Contains(p) && PolygonContains(Points, p);
+      return Bounds.Contains(p) && PolygonContains(Points.data(), Points.size(), p);
   }
   return false;
+}
+
+bool OutlinesOverlap(const OutlineView& a, const OutlineView& b) {
+  if (a.Count == 0 && b.Count == 0) {
+    Vector2 d = a.Center - b.Center;
+    float r = a.Radius + b.Radius;
+    return d.x * d.x + d.y * d.y <= r * r;
+  }
+  if (a.Count == 0) return CirclePolygonOverlap(a.Center, a.Radius, b.Points, b.Count);
+  if (b.Count == 0) return CirclePolygonOverlap(b.Center, b.Radius, a.Points, a.Count);
+  return PolygonsOverlap(a.Points, a.Count, b.Points, b.Count);
+}
+
+OutlineView WorldShape::View() const {
+  if (ShapeKind == Kind::Circle) return {Center, Radius, nullptr, 0};
+  return {Center, 0, Points.data(), static_cast<uint32_t>(Points.size())};
 }
 
 bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
   using K = WorldShape::Kind;
   if (a.ShapeKind == K::None || b.ShapeKind == K::None) return false;
   if (!a.Bounds.Overlaps(b.Bounds)) return false;
-  if (a.ShapeKind == K::Circle && b.ShapeKind == K::Circle) {
-    Vector2 d = a.Center - b.Center;
-    float r = a.Radius + b.Radius;
-    return d.x * d.x + d.y * d.y <= r * r;
-  }
-  if (a.ShapeKind == K::Circle) return CirclePolygonOverlap(a.Center, a.Radius, b.Points);
-  if (b.ShapeKind == K::Circle) return CirclePolygonOverlap(b.Center, b.Radius, a.Points);
-  return PolygonsOverlap(a.Points, b.Points);
+  return OutlinesOverlap(a.View(), b.View());
 }
 
 }  // namespace platform

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -18,6 +19,15 @@ struct Aabb2 {
   Vector2 Center() const { return (Min + Max) * 0.5f; }
 };
 
+// An outline's figures without its bounds: a circle when `Count` is 0, else a polygon of `Count`
+// points (three or more) at `Points`.
+struct OutlineView {
+  Vector2 Center{};
+  float Radius = 0;
+  const Vector2* Points = nullptr;
+  uint32_t Count = 0;
+};
+
 // A collider's outline in the world plane (x, y; z is ignored): a circle or a simple polygon,
 // convex or not. Touching counts as overlapping.
 struct WorldShape {
@@ -34,8 +44,12 @@ struct WorldShape {
   void Clear();
 
   bool Contains(Vector2 p) const;
+  // A circle or polygon only.
+  OutlineView View() const;
 };
 
 bool ShapesOverlap(const WorldShape& a, const WorldShape& b);
+// The figures overlap, their bounds taken as overlapping already.
+bool OutlinesOverlap(const OutlineView& a, const OutlineView& b);
 
 }  // namespace platform

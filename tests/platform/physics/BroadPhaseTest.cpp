@@ -21,7 +21,9 @@ struct Layout {
   const char* name;
   unsigned seed;
   int count;
-  Vector2 area;  // shapes are spread over [0, area]
+  Vector2 area;      // shapes are spread over [0, area]
+  int bigEvery = 0;  // every so many shapes is ten times larger
+  float gap = 0;     // the second half lies this far to the right of the first
 };
 
 class BroadPhaseTest : public PhysicsFixture, public ::testing::WithParamInterface<Layout> {
@@ -35,9 +37,11 @@ class BroadPhaseTest : public PhysicsFixture, public ::testing::WithParamInterfa
       GameObject* g = scene().CreateObject(std::string("S").append(std::to_string(i)));
       g->Layer = static_cast<int>(rng() % 4);
       Transform& t = g->GetTransform();
-      t.SetPosition({uni(0, l.area.x), uni(0, l.area.y), 0});
+      const float shift = i >= l.count / 2 ? l.gap : 0;
+      t.SetPosition({shift + uni(0, l.area.x), uni(0, l.area.y), 0});
       t.SetEulerAngles({0, 0, uni(0, 360)});
-      t.SetLocalScale({uni(0.5f, 2) * (rng() % 2 ? 1 : -1), uni(0.5f, 2), 1});
+      const float k = l.bigEvery && i % l.bigEvery == 0 ? 10 : 1;
+      t.SetLocalScale({k * uni(0.5f, 2) * (rng() % 2 ? 1 : -1), k * uni(0.5f, 2), 1});
       Collider2D* c = nullptr;
       switch (rng() % 3) {
         case 0: {
@@ -100,7 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, BroadPhaseTest,
     ::testing::Values(Layout{"Square", 1, 600, {30, 30}}, Layout{"Dense", 2, 400, {8, 8}},
                       // Tall and narrow: the sweep must take the vertical axis.
-                      Layout{"Column", 3, 600, {1.5f, 200}}, Layout{"Row", 4, 600, {200, 1.5f}}),
+                      Layout{"Column", 3, 600, {1.5f, 200}}, Layout{"Row", 4, 600, {200, 1.5f}},
+                      // A few shapes each over many cells, among small ones.
+                      Layout{"SomeLarge", 5, 600, {30, 30}, 25},
+                      // Two crowds far apart: the cells between them are never filed.
+                      Layout{"TwoCrowds", 6, 600, {20, 20}, 0, 1e5f},
+                      Layout{"TwoCrowdsSomeLarge", 7, 600, {20, 20}, 15, 5e3f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -20,7 +20,11 @@ class Recorder : public Component {
   Events* Out = nullptr;
   const std::unordered_map<const Collider2D*, int>* Ids = nullptr;
   int Self = 0;
-  void OnTriggerEnter2D(Collider2D& other) override { Write("+", other); }
+  bool SwitchesOff = false;  // turns off every collider it begins to touch, inside the callback
+  void OnTriggerEnter2D(Collider2D& other) override {
+    Write("+", other);
+    if (SwitchesOff) other.SetEnabled(false);
+  }
   void OnTriggerStay2D(Collider2D& other) override { Write("=", other); }
   void OnTriggerExit2D(Collider2D& other) override { Write("-", other); }
 
@@ -42,6 +46,8 @@ struct Scenario {
   float field;    // objects are spread over [0, field] on both axes
   float maxSize;  // the largest collider, in world units
   BroadPhase mode;
+  bool farMoves = true;      // colliders are sent far off now and then
+  bool switchesOff = false;  // some objects turn off what they begin to touch (Recorder)
 };
 
 class ContactModelTest : public ::testing::TestWithParam<Scenario> {
@@ -131,6 +137,7 @@ class ContactModelTest : public ::testing::TestWithParam<Scenario> {
     r->Out = &log;
     r->Ids = &ids;
     r->Self = o.id;
+    r->SwitchesOff = GetParam().switchesOff && o.id % 8 == 3;
     objs.push_back(o);
     if (group) return;
     AddCollider(o.id);
@@ -187,7 +194,7 @@ class ContactModelTest : public ::testing::TestWithParam<Scenario> {
       o->g->GetTransform().SetPosition({at.x, at.y, 0});
     } else if (what < 50) {
       // Far away, or so large that it covers much of the field.
-      if (Chance(0.5f)) {
+      if (Chance(0.5f) && GetParam().farMoves) {
         t.SetPosition({Uni(-1e6f, 1e6f), Uni(-1e6f, 1e6f), 0});
       } else {
         float k = GetParam().field / GetParam().maxSize;
@@ -354,7 +361,8 @@ TEST_P(ContactModelTest, EveryStepMatchesTheAllPairsAnswer) {
 
     Events expected = ExpectedStep();
     log.clear();
-    Physics2D::Step();
+    // Colliders turned off by callbacks end their contacts at the next step.
+    Observe([] { Physics2D::Step(); });
     ASSERT_EQ(log, expected) << "step of frame " << frame;
     ASSERT_EQ(Physics2D::ContactCount(), contacts.size()) << "frame " << frame;
     events += log.size();
@@ -375,14 +383,19 @@ TEST_P(ContactModelTest, EveryStepMatchesTheAllPairsAnswer) {
   EXPECT_GT(renewals, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, ContactModelTest,
-                         ::testing::Values(Scenario{"Dense", 11, 120, 6, 1.2f, BroadPhase::Grid},
-                                           Scenario{"Sparse", 12, 200, 40, 1.5f, BroadPhase::Grid},
-                                           Scenario{"MixedSizes", 13, 150, 15, 6, BroadPhase::Grid},
-                                           Scenario{"Crowd", 14, 400, 20, 0.8f, BroadPhase::Grid},
-                                           Scenario{"AllPairsMode", 15, 120, 8, 1.2f,
-                                                    BroadPhase::AllPairs}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, ContactModelTest,
+    ::testing::Values(Scenario{"Dense", 11, 120, 6, 1.2f, BroadPhase::Grid},
+                      Scenario{"Sparse", 12, 200, 40, 1.5f, BroadPhase::Grid},
+                      Scenario{"MixedSizes", 13, 150, 15, 6, BroadPhase::Grid},
+                      Scenario{"Crowd", 14, 400, 20, 0.8f, BroadPhase::Grid},
+                      Scenario{"AllPairsMode", 15, 120, 8, 1.2f, BroadPhase::AllPairs},
+                      // Nothing far off: every cell of the field is filed.
+                      Scenario{"NearField", 16, 300, 12, 2, BroadPhase::Grid, false},
+                      Scenario{"OffInCallbacks", 17, 200, 10, 1.5f, BroadPhase::Grid, true, true},
+                      Scenario{"OffInCallbacksNearField", 18, 200, 10, 1.5f, BroadPhase::Grid,
+                               false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace platform::testing
