@@ -326,7 +326,8 @@ bool Intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
 void RenderSystem::DrawRecorded(int w, int h, const RenderContext& ctx, SDL_Color clearColor) {
   std::vector<RecordedQuad>& quads = batch_.EndRecord(w, h);
   const FrameView view{w, h, ctx.pixelsPerUnit, ctx.cameraX, ctx.cameraY, clearColor};
-  const bool partial = damage_.Compute(quads, view, damageRects_);
+  bool partial = damage_.Compute(quads, view, damageRects_);
+  if (partial) partial = KeepStretchedCopiesWhole(quads, w, h);
   clipKnown_ = false;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, 255);
@@ -377,6 +378,32 @@ void RenderSystem::CheckAgainstWholeFrame(int w, int h, SDL_Color clearColor) {
   ++check_.differing;
   LogError("Damage check: frame {0}: {1} pixels differ from a whole redraw, the first at ({2}, {3})",
            Time::FrameCount(), differ, first % w, first / w);
+}
+
+bool RenderSystem::KeepStretchedCopiesWhole(const std::vector<RecordedQuad>& quads, int w, int h) {
+  // Grows each rectangle that cuts such a quad until none does.
+  std::vector<int8_t> stretched(quads.size(), -1);
+  for (int pass = 0; pass < 8; ++pass) {
+    bool grown = false;
+    for (size_t i = 0; i < quads.size(); ++i) {
+      const SDL_Rect& b = quads[i].bounds;
+      if (b.w <= 0) continue;
+      for (SDL_Rect& area : damageRects_) {
+        SDL_Rect cut;
+        if (!Intersect(b, area, cut) || SDL_RectEquals(&cut, &b)) continue;
+        if (stretched[i] < 0) stretched[i] = batch_.StretchedCopy(quads[i].v, quads[i].texture);
+        if (!stretched[i]) break;
+        SDL_UnionRect(&area, &b, &area);
+        grown = true;
+      }
+    }
+    if (!grown) {
+      long long pixels = 0;
+      for (const SDL_Rect& area : damageRects_) pixels += static_cast<long long>(area.w) * area.h;
+      return pixels <= static_cast<long long>(FrameDamage::kMaxShare * w * h);
+    }
+  }
+  return false;
 }
 
 void RenderSystem::DrawQuads(const std::vector<RecordedQuad>& quads, const SDL_Rect* area) {

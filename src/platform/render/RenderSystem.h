@@ -88,6 +88,9 @@ class RenderSystem : public AppModule {
   void DrawRecorded(int w, int h, const RenderContext& ctx, SDL_Color clearColor);
   // Draws the quads that touch `area` clipped to it, or all when null.
   void DrawQuads(const std::vector<RecordedQuad>& quads, const SDL_Rect* area);
+  // Grows the damage so that no stretched copy is cut by it; false when the frame is better drawn
+  // whole.
+  bool KeepStretchedCopiesWhole(const std::vector<RecordedQuad>& quads, int w, int h);
   void CheckAgainstWholeFrame(int w, int h, SDL_Color clearColor);
   bool MaskClip(const Renderable& r, const RenderContext& ctx, SDL_Rect& clip) const;
 

@@ -97,20 +97,20 @@ bool NeedsCutting(const SDL_Vertex* q, const Target& t) {
 // blending neighbours; both renderers then draw it alike. It moves by at most half a pixel.
 // `inset` is where in a texel the coordinates point: the software renderer truncates them, so a
 // quarter texel in; the OpenGL renderer samples pixel centres, so the texel's own edge.
-void SnapToTexels(SDL_Vertex* q, float textureWidth, float textureHeight, float inset) {
-  if (textureWidth <= 0 || !DrawnAsRectangle(q)) return;
+bool SnapToTexels(SDL_Vertex* q, float textureWidth, float textureHeight, float inset) {
+  if (textureWidth <= 0 || !DrawnAsRectangle(q)) return false;
   SDL_Vertex &a = q[0], &b = q[1], &c = q[2], &d = q[3];
   if (!(a.position.x < b.position.x && a.position.y < d.position.y &&
         a.tex_coord.x < b.tex_coord.x && a.tex_coord.y < d.tex_coord.y &&
         a.position.y == b.position.y)) {
-    return;
+    return false;
   }
   const float tx0 = a.tex_coord.x * textureWidth, tx1 = b.tex_coord.x * textureWidth;
   const float ty0 = a.tex_coord.y * textureHeight, ty1 = d.tex_coord.y * textureHeight;
   const float w = b.position.x - a.position.x, h = d.position.y - a.position.y;
   const float texelsW = std::round(tx1 - tx0), texelsH = std::round(ty1 - ty0);
   if (texelsW < 1 || texelsH < 1 || std::fabs(w - texelsW) > 1 || std::fabs(h - texelsH) > 1) {
-    return;
+    return false;
   }
   const float x0 = std::round(a.position.x), y0 = std::round(a.position.y);
   const float x1 = x0 + texelsW, y1 = y0 + texelsH;
@@ -130,6 +130,7 @@ void SnapToTexels(SDL_Vertex* q, float textureWidth, float textureHeight, float 
   b.tex_coord = {u1, v0};
   c.tex_coord = {u1, v1};
   d.tex_coord = {u0, v1};
+  return true;
 }
 
 // Room for a quad cut by the viewport's four sides and then by two more lines.
@@ -303,6 +304,17 @@ std::vector<RecordedQuad>& SpriteBatch::EndRecord(int outputWidth, int outputHei
     q.bounds = QuadBounds(q.v, q.clip, outputWidth, outputHeight);
   }
   return recorded_;
+}
+
+bool SpriteBatch::StretchedCopy(const SDL_Vertex* quad, SDL_Texture* texture) const {
+  if (!texture || !DrawnAsRectangle(quad)) return false;
+  float scaleX = 1, scaleY = 1;
+  if (renderer_) SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+  if (scaleX != 1 || scaleY != 1) return true;
+  int w = 0, h = 0;
+  SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+  SDL_Vertex copy[4] = {quad[0], quad[1], quad[2], quad[3]};
+  return !SnapToTexels(copy, static_cast<float>(w), static_cast<float>(h), 0.25f);
 }
 
 void SpriteBatch::TextureChanged(SDL_Texture* texture) {

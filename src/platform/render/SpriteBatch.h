@@ -55,6 +55,10 @@ class SpriteBatch {
   std::vector<RecordedQuad>& EndRecord(int outputWidth, int outputHeight);
   bool Recording() const { return recording_; }
 
+  // True when the software renderer copies the quad as a stretched (or mirrored) rectangle: its
+  // pixels then depend on where a clip cuts it, so it is drawn either whole or not at all.
+  bool StretchedCopy(const SDL_Vertex* quad, SDL_Texture* texture) const;
+
   // Code that writes a texture's pixels after it was drawn says so, so that the quads drawn
   // with it count as changed. New textures need not.
   static void TextureChanged(SDL_Texture* texture);
