@@ -158,6 +158,7 @@ void RenderSystem::Attach(SDL_Renderer* renderer) {
   if (renderer != renderer_) Detach();
   renderer_ = renderer;
   batch_.SetRenderer(renderer);
+  copies_.SetRenderer(renderer);
   damage_.Invalidate();
   SpriteAtlas::Instance().SetRenderer(renderer);
   if (renderer) {
@@ -170,6 +171,7 @@ void RenderSystem::Detach() {
   if (!renderer_) return;
   SpriteAtlas::Instance().SetRenderer(nullptr);
   Overlay::ReleaseTextures();
+  copies_.SetRenderer(nullptr);
   ++epoch_;
   renderer_ = nullptr;
   batch_.SetRenderer(nullptr);
@@ -325,6 +327,7 @@ bool Intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
 
 void RenderSystem::DrawRecorded(int w, int h, const RenderContext& ctx, SDL_Color clearColor) {
   std::vector<RecordedQuad>& quads = batch_.EndRecord(w, h);
+  for (RecordedQuad& q : quads) copies_.Substitute(q, batch_);
   const FrameView view{w, h, ctx.pixelsPerUnit, ctx.cameraX, ctx.cameraY, clearColor};
   bool partial = damage_.Compute(quads, view, damageRects_);
   if (partial) partial = KeepStretchedCopiesWhole(quads, w, h);
@@ -350,6 +353,7 @@ void RenderSystem::DrawRecorded(int w, int h, const RenderContext& ctx, SDL_Colo
   stats_.wholeFrame = !partial;
   damage_.Keep(quads, view);
   if (partial && checkDamage_) CheckAgainstWholeFrame(w, h, clearColor);
+  copies_.EndFrame();
 }
 
 void RenderSystem::CheckAgainstWholeFrame(int w, int h, SDL_Color clearColor) {

@@ -8,6 +8,7 @@
 #include "platform/render/FrameDamage.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/Renderable.h"
+#include "platform/render/ScaledCopies.h"
 #include "platform/render/SpriteBatch.h"
 
 namespace platform {
@@ -113,6 +114,7 @@ class RenderSystem : public AppModule {
   bool checkDamage_ = false;
   DamageCheck check_;
   FrameDamage damage_;
+  ScaledCopies copies_;
   std::vector<SDL_Rect> damageRects_;
 };
 
