@@ -132,6 +132,13 @@ TEST_F(DamageTest, ChangedFramesMatchAWholeRedraw) {
          a->GetTransform().SetLocalScale({2.7f, 1.9f, 1});
        },
        [&] { a->GetTransform().SetPosition({-1.3f, 0.45f, 0}); }},
+      {"a mirrored item moved over another",
+       [&] {
+         b = Sprite("white", {0, 0, 0});
+         a = Sprite("split", {-2, 0.5f, 0}, 1);
+         Renderer(a)->FlipX = true;
+       },
+       [&] { a->GetTransform().SetPosition({-0.4f, 0.2f, 0}); }},
       {"text changed",
        [&] {
          GameObject* g = scene_->CreateObject("Text");
