@@ -380,8 +380,9 @@ void RenderSystem::CheckAgainstWholeFrame(int w, int h, SDL_Color clearColor) {
   }
   if (differ == 0) return;
   ++check_.differing;
-  LogError("Damage check: frame {0}: {1} pixels differ from a whole redraw, the first at ({2}, {3})",
-           Time::FrameCount(), differ, first % w, first / w);
+  LogError(
+      "Damage check: frame {0}: {1} pixels differ from a whole redraw, the first at ({2}, {3})",
+      Time::FrameCount(), differ, first % w, first / w);
 }
 
 bool RenderSystem::KeepStretchedCopiesWhole(const std::vector<RecordedQuad>& quads, int w, int h) {

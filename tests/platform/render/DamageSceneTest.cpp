@@ -26,7 +26,8 @@ TEST(DamageSceneTest, CarrotLevelFramesDrawnInPartMatchWholeRedraws) {
   if (binary.empty() || !assets) GTEST_SKIP() << "FARM_BINARY and FARM_ASSETS are set by ctest";
   ScratchFolder dir("damage");
   // The level's own play script, without its screenshots.
-  std::istringstream script(ReadAll(FARM_SOURCE_DIR "/tests/minigames/carrots/carrots-alone.script"));
+  std::istringstream script(
+      ReadAll(FARM_SOURCE_DIR "/tests/minigames/carrots/carrots-alone.script"));
   std::string play, line;
   while (std::getline(script, line)) {
     if (line.rfind("shot ", 0) != 0) play += line + "\n";

@@ -90,14 +90,32 @@ TEST_F(DamageTest, ChangedFramesMatchAWholeRedraw) {
   PaintedQuad* painted = nullptr;
   SDL_Texture* texture = nullptr;
   const std::vector<ChangeCase> cases = {
-      {"an item moved", [&] { a = Sprite("red", {-5, 2, 0}); },
-       [&] { a->GetTransform().SetPosition({6, -3, 0}); }},
-      {"an item moved by a part of a pixel", [&] { a = Sprite("split", {1, 1, 0}); },
-       [&] { a->GetTransform().SetPosition({1.06f, 1.44f, 0}); }},
-      {"an item removed", [&] { a = Sprite("green", {3, 3, 0}); },
+      {"an item moved",
+       [&] {
+         a = Sprite("red", {-5, 2, 0});
+       },
+       [&] {
+         a->GetTransform().SetPosition({6, -3, 0});
+       }},
+      {"an item moved by a part of a pixel",
+       [&] {
+         a = Sprite("split", {1, 1, 0});
+       },
+       [&] {
+         a->GetTransform().SetPosition({1.06f, 1.44f, 0});
+       }},
+      {"an item removed",
+       [&] {
+         a = Sprite("green", {3, 3, 0});
+       },
        [&] { a->SetActive(false); }},
-      {"an item appeared", [&] { a = Sprite("white", {0, 0, 0}); },
-       [&] { b = Sprite("blue", {0.5f, 0.5f, 0}); }},
+      {"an item appeared",
+       [&] {
+         a = Sprite("white", {0, 0, 0});
+       },
+       [&] {
+         b = Sprite("blue", {0.5f, 0.5f, 0});
+       }},
       {"alpha changed over another",
        [&] {
          a = Sprite("white", {0, 0, 0});
@@ -118,27 +136,35 @@ TEST_F(DamageTest, ChangedFramesMatchAWholeRedraw) {
          a = Sprite("blue", {0, 0, 0}, 1);
          b = Sprite("other", {9, 0, 0});
        },
-       [&] { b->GetTransform().SetPosition({0.4f, -0.3f, 0}); }},
+       [&] {
+         b->GetTransform().SetPosition({0.4f, -0.3f, 0});
+       }},
       {"a turned item moved",
        [&] {
          a = Sprite("split", {-2, 0, 0});
          a->GetTransform().SetEulerAngles({0, 0, 30});
        },
-       [&] { a->GetTransform().SetPosition({-0.7f, 1.3f, 0}); }},
+       [&] {
+         a->GetTransform().SetPosition({-0.7f, 1.3f, 0});
+       }},
       {"a stretched item moved over another",
        [&] {
          b = Sprite("green", {0, 0, 0});
          a = Sprite("split", {-3, 0, 0}, 1);
          a->GetTransform().SetLocalScale({2.7f, 1.9f, 1});
        },
-       [&] { a->GetTransform().SetPosition({-1.3f, 0.45f, 0}); }},
+       [&] {
+         a->GetTransform().SetPosition({-1.3f, 0.45f, 0});
+       }},
       {"a mirrored item moved over another",
        [&] {
          b = Sprite("white", {0, 0, 0});
          a = Sprite("split", {-2, 0.5f, 0}, 1);
          Renderer(a)->FlipX = true;
        },
-       [&] { a->GetTransform().SetPosition({-0.4f, 0.2f, 0}); }},
+       [&] {
+         a->GetTransform().SetPosition({-0.4f, 0.2f, 0});
+       }},
       {"text changed",
        [&] {
          GameObject* g = scene_->CreateObject("Text");
@@ -150,8 +176,8 @@ TEST_F(DamageTest, ChangedFramesMatchAWholeRedraw) {
        [&] { text->Text = "345"; }},
       {"a texture's pixels changed",
        [&] {
-         texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STATIC, 8, 8);
+         texture =
+             SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 8, 8);
          std::vector<Uint32> red(64, 0xFFFF0000);
          SDL_UpdateTexture(texture, nullptr, red.data(), 32);
          painted = scene_->CreateObject("Painted")->AddComponent<PaintedQuad>();
@@ -197,15 +223,19 @@ struct WholeCase {
 TEST_F(DamageTest, FramesDrawnWhole) {
   const WholeCase cases[] = {
       {"the camera moved",
-       [&](GameObject*) { camera_->GetTransform().SetPosition({0.5f, 0, -10}); }},
-      {"the background changed",
-       [&](GameObject*) { camera_->BackgroundColor = {1, 0, 0, 1}; }},
-      {"most of the screen changed",
-       [&](GameObject* big) { big->GetTransform().SetPosition({0.25f, 0, 0}); }},
-      {"a renderable draws with SDL itself",
        [&](GameObject*) {
-         scene_->CreateObject("Panel")->AddComponent<DirectPanel>();
+         camera_->GetTransform().SetPosition({0.5f, 0, -10});
        }},
+      {"the background changed",
+       [&](GameObject*) {
+         camera_->BackgroundColor = {1, 0, 0, 1};
+       }},
+      {"most of the screen changed",
+       [&](GameObject* big) {
+         big->GetTransform().SetPosition({0.25f, 0, 0});
+       }},
+      {"a renderable draws with SDL itself",
+       [&](GameObject*) { scene_->CreateObject("Panel")->AddComponent<DirectPanel>(); }},
       {"tracking turned off", [&](GameObject*) { system_->SetDamageTracking(false); }},
   };
   for (const WholeCase& c : cases) {
