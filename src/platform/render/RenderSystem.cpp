@@ -53,6 +53,8 @@ bool RenderSystem::Init(App& app, std::string& error) {
   pageIdleSeconds_ =
       settings.GetFloat("engine.render.pageIdleSeconds", static_cast<float>(pageIdleSeconds_));
   fixedPageScale_ = settings.GetFloat("engine.render.pageScale", 0);
+  SetDamageTracking(settings.GetBool("engine.render.damageTracking", true));
+  checkDamage_ = settings.GetBool("engine.render.checkDamage", false);
   if (!app.Renderer()) {
     error = "no renderer";
     return false;
@@ -93,7 +95,10 @@ bool RenderSystem::SceneCreated(Scene& scene, std::string& error) {
   return true;
 }
 
-void RenderSystem::SceneLoaded(Scene&) { firstFrame_ = true; }
+void RenderSystem::SceneLoaded(Scene&) {
+  firstFrame_ = true;
+  damage_.Invalidate();
+}
 
 namespace {
 // A page not drawn for this long while another is being loaded belongs to the screen left
@@ -141,6 +146,10 @@ void RenderSystem::FrameHook() {
 }
 
 void RenderSystem::Shutdown() {
+  if (checkDamage_) {
+    LogInfo("Damage check: {0} frames drawn in part, {1} of them differ from a whole redraw",
+            check_.frames, check_.differing);
+  }
   Detach();
   Fonts::Instance().Clear();
 }
@@ -149,6 +158,8 @@ void RenderSystem::Attach(SDL_Renderer* renderer) {
   if (renderer != renderer_) Detach();
   renderer_ = renderer;
   batch_.SetRenderer(renderer);
+  copies_.SetRenderer(renderer);
+  damage_.Invalidate();
   SpriteAtlas::Instance().SetRenderer(renderer);
   if (renderer) {
     int w = 0, h = 0;
@@ -160,9 +171,11 @@ void RenderSystem::Detach() {
   if (!renderer_) return;
   SpriteAtlas::Instance().SetRenderer(nullptr);
   Overlay::ReleaseTextures();
+  copies_.SetRenderer(nullptr);
   ++epoch_;
   renderer_ = nullptr;
   batch_.SetRenderer(nullptr);
+  damage_.Invalidate();
 }
 
 void RenderSystem::ApplyClip(const SDL_Rect* clip) {
@@ -213,19 +226,38 @@ void RenderSystem::RenderFrame(bool present) {
     ctx.cameraY = p.y;
     background = camera->BackgroundColor;
   }
+  const SDL_Color clearColor{ColorByte(background.r), ColorByte(background.g),
+                             ColorByte(background.b), 255};
 
   stats_ = {};
   batch_.ResetStats();
-  clipKnown_ = false;
-  ApplyClip(nullptr);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer_, ColorByte(background.r), ColorByte(background.g),
-                         ColorByte(background.b), 255);
-  SDL_RenderClear(renderer_);
+  const std::vector<Renderable*>& list = DrawList::Instance().Sorted();
+  // The software renderer keeps the last frame's pixels: its frames are recorded and only what
+  // changed is drawn. Direct SDL calls cannot be recorded.
+  bool record = batch_.Software() && damageTracking_;
+  for (size_t i = 0; record && i < list.size(); ++i) {
+    if (list[i] && !list[i]->UsesBatch()) record = false;
+  }
+  if (record) {
+    batch_.BeginRecord();
+  } else {
+    damage_.Invalidate();
+    clipKnown_ = false;
+    ApplyClip(nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, 255);
+    SDL_RenderClear(renderer_);
+  }
   Overlay::ResetDrawn();
 
+  // Labels have no renderable: they are numbered apart.
+  uint64_t labelOwner = ~uint64_t{0};
+  auto drawLabels = [&](bool all, int order, float z) {
+    SetClip(nullptr);
+    batch_.SetOwner(labelOwner--);
+    Overlay::DrawLabels(ctx, all, order, z);
+  };
   const float width = static_cast<float>(w), height = static_cast<float>(h);
-  const std::vector<Renderable*>& list = DrawList::Instance().Sorted();
   for (size_t i = 0; i < list.size(); ++i) {
     Renderable* r = list[i];
     if (!r) continue;  // disabled while drawing
@@ -242,8 +274,7 @@ void RenderSystem::RenderFrame(bool present) {
         }
       }
     } else if (pass == RenderPass::Overlay && Overlay::LabelCount() > 0) {
-      ApplyClip(nullptr);
-      Overlay::DrawLabels(ctx, false, r->SortingOrder, r->SortZ());
+      drawLabels(false, r->SortingOrder, r->SortZ());
     }
     if (r->DrawnInsideMask()) {
       SDL_Rect clip;
@@ -251,13 +282,14 @@ void RenderSystem::RenderFrame(bool present) {
         ++stats_.culled;
         continue;
       }
-      ApplyClip(&clip);
+      SetClip(&clip);
     } else {
-      ApplyClip(nullptr);
+      SetClip(nullptr);
     }
-    ctx.clip = clip_;
+    ctx.clip = record ? recordClip_ : clip_;
     bool batched = r->UsesBatch();
     if (!batched) batch_.Flush();
+    batch_.SetOwner(r->registration_);
     Engine::Guard(r, "Draw", [r, &ctx] { r->Draw(ctx); });
     if (!batched) {
       // Direct SDL calls may have changed the clip and the blend mode.
@@ -266,11 +298,134 @@ void RenderSystem::RenderFrame(bool present) {
     }
     ++stats_.drawn;
   }
+  drawLabels(true, 0, 0);
+  if (record) DrawRecorded(w, h, ctx, clearColor);
   ApplyClip(nullptr);
-  Overlay::DrawLabels(ctx, true);
   batch_.Flush();
   stats_.drawCalls = batch_.DrawCalls();
   if (present) SDL_RenderPresent(renderer_);
+}
+
+void RenderSystem::SetClip(const SDL_Rect* clip) {
+  if (batch_.Recording()) {
+    recordClip_ = clip ? *clip : SDL_Rect{0, 0, 0, 0};
+    batch_.SetRecordClip(recordClip_);
+  } else {
+    ApplyClip(clip);
+  }
+}
+
+namespace {
+bool Intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
+  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  if (x1 <= x0 || y1 <= y0) return false;
+  out = {x0, y0, x1 - x0, y1 - y0};
+  return true;
+}
+}  // namespace
+
+void RenderSystem::DrawRecorded(int w, int h, const RenderContext& ctx, SDL_Color clearColor) {
+  std::vector<RecordedQuad>& quads = batch_.EndRecord(w, h);
+  for (RecordedQuad& q : quads) copies_.Substitute(q, batch_);
+  const FrameView view{w, h, ctx.pixelsPerUnit, ctx.cameraX, ctx.cameraY, clearColor};
+  bool partial = damage_.Compute(quads, view, damageRects_);
+  if (partial) partial = KeepStretchedCopiesWhole(quads, w, h);
+  clipKnown_ = false;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, 255);
+  if (!partial) {
+    ApplyClip(nullptr);
+    SDL_RenderClear(renderer_);
+    DrawQuads(quads, nullptr);
+    stats_.damagedPixels = w * h;
+  } else {
+    for (const SDL_Rect& area : damageRects_) {
+      ApplyClip(&area);
+      // Cleared as a whole frame clears: the background's own pixels, not blended.
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+      SDL_RenderFillRect(renderer_, &area);
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+      DrawQuads(quads, &area);
+      stats_.damagedPixels += area.w * area.h;
+    }
+  }
+  stats_.wholeFrame = !partial;
+  damage_.Keep(quads, view);
+  if (partial && checkDamage_) CheckAgainstWholeFrame(w, h, clearColor);
+  copies_.EndFrame();
+}
+
+void RenderSystem::CheckAgainstWholeFrame(int w, int h, SDL_Color clearColor) {
+  batch_.Flush();
+  const size_t size = static_cast<size_t>(w) * h;
+  std::vector<Uint32> drawn(size), whole(size);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, drawn.data(), w * 4)) {
+    return;
+  }
+  ApplyClip(nullptr);
+  SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, 255);
+  SDL_RenderClear(renderer_);
+  DrawQuads(damage_.Last(), nullptr);
+  batch_.Flush();
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, whole.data(), w * 4)) {
+    return;
+  }
+  ++check_.frames;
+  size_t differ = 0, first = size;
+  for (size_t i = 0; i < size; ++i) {
+    if (drawn[i] == whole[i]) continue;
+    if (first == size) first = i;
+    ++differ;
+  }
+  if (differ == 0) return;
+  ++check_.differing;
+  LogError(
+      "Damage check: frame {0}: {1} pixels differ from a whole redraw, the first at ({2}, {3})",
+      Time::FrameCount(), differ, first % w, first / w);
+}
+
+bool RenderSystem::KeepStretchedCopiesWhole(const std::vector<RecordedQuad>& quads, int w, int h) {
+  // Grows each rectangle that cuts such a quad until none does.
+  std::vector<int8_t> stretched(quads.size(), -1);
+  for (int pass = 0; pass < 8; ++pass) {
+    bool grown = false;
+    for (size_t i = 0; i < quads.size(); ++i) {
+      const SDL_Rect& b = quads[i].bounds;
+      if (b.w <= 0) continue;
+      for (SDL_Rect& area : damageRects_) {
+        SDL_Rect cut;
+        if (!Intersect(b, area, cut) || SDL_RectEquals(&cut, &b)) continue;
+        if (stretched[i] < 0) stretched[i] = batch_.StretchedCopy(quads[i].v, quads[i].texture);
+        if (!stretched[i]) break;
+        SDL_UnionRect(&area, &b, &area);
+        grown = true;
+      }
+    }
+    if (!grown) {
+      long long pixels = 0;
+      for (const SDL_Rect& area : damageRects_) pixels += static_cast<long long>(area.w) * area.h;
+      return pixels <= static_cast<long long>(FrameDamage::kMaxShare * w * h);
+    }
+  }
+  return false;
+}
+
+void RenderSystem::DrawQuads(const std::vector<RecordedQuad>& quads, const SDL_Rect* area) {
+  for (const RecordedQuad& q : quads) {
+    SDL_Rect clip;
+    if (area) {
+      if (!Intersect(q.bounds, *area, clip)) continue;
+      if (q.clip.w > 0 && !Intersect(q.clip, *area, clip)) continue;
+      if (q.clip.w <= 0) clip = *area;
+      ApplyClip(&clip);
+    } else {
+      if (q.bounds.w <= 0) continue;
+      ApplyClip(q.clip.w > 0 ? &q.clip : nullptr);
+    }
+    SDL_Vertex* v = batch_.AddQuad(q.texture);
+    std::copy(q.v, q.v + 4, v);
+  }
 }
 
 bool RenderSystem::Screenshot(const std::string& path, std::string& error) {

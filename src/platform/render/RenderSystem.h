@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "platform/app/AppModule.h"
+#include "platform/render/FrameDamage.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/Renderable.h"
+#include "platform/render/ScaledCopies.h"
 #include "platform/render/SpriteBatch.h"
 
 namespace platform {
@@ -52,8 +54,27 @@ class RenderSystem : public AppModule {
     int drawn = 0;
     int culled = 0;
     int drawCalls = 0;
+    // Software renderer: whether the frame was drawn whole, and the pixels drawn again.
+    bool wholeFrame = true;
+    long long damagedPixels = 0;
   };
   const FrameStats& LastFrame() const { return stats_; }
+
+  // The software renderer draws only what changed since the last frame (on by default); off,
+  // every frame is drawn whole. Either way the pixels are the same.
+  void SetDamageTracking(bool on) {
+    damageTracking_ = on;
+    damage_.Invalidate();
+  }
+  // The next frame is drawn whole: for code that drew on the renderer itself.
+  void InvalidateFrame() { damage_.Invalidate(); }
+  // Each frame drawn in part is drawn again whole and compared; a difference is logged.
+  void SetDamageCheck(bool on) { checkDamage_ = on; }
+  struct DamageCheck {
+    int frames = 0;     // frames drawn in part and compared
+    int differing = 0;  // of them, those that differ
+  };
+  const DamageCheck& DamageChecked() const { return check_; }
 
   // The scale sprite pages are made at for an output `outputHeight` pixels high: the larger of
   // its height over the design canvas's and the main camera's pixels a unit over the art's, up
@@ -62,6 +83,16 @@ class RenderSystem : public AppModule {
 
  private:
   void ApplyClip(const SDL_Rect* clip);
+  // The clip of what is drawn next: applied, or kept with recorded quads.
+  void SetClip(const SDL_Rect* clip);
+  // Draws the recorded frame: what changed, or all of it.
+  void DrawRecorded(int w, int h, const RenderContext& ctx, SDL_Color clearColor);
+  // Draws the quads that touch `area` clipped to it, or all when null.
+  void DrawQuads(const std::vector<RecordedQuad>& quads, const SDL_Rect* area);
+  // Grows the damage so that no stretched copy is cut by it; false when the frame is better drawn
+  // whole.
+  bool KeepStretchedCopiesWhole(const std::vector<RecordedQuad>& quads, int w, int h);
+  void CheckAgainstWholeFrame(int w, int h, SDL_Color clearColor);
   bool MaskClip(const Renderable& r, const RenderContext& ctx, SDL_Rect& clip) const;
 
   static inline RenderSystem* instance_ = nullptr;
@@ -78,6 +109,13 @@ class RenderSystem : public AppModule {
   FrameStats stats_;
   SDL_Rect clip_{0, 0, 0, 0};
   bool clipKnown_ = false;
+  SDL_Rect recordClip_{0, 0, 0, 0};
+  bool damageTracking_ = true;
+  bool checkDamage_ = false;
+  DamageCheck check_;
+  FrameDamage damage_;
+  ScaledCopies copies_;
+  std::vector<SDL_Rect> damageRects_;
 };
 
 }  // namespace platform

@@ -41,6 +41,7 @@ bool RenderTexture::UploadRgba(const void* pixels, int pitch) {
   SDL_Texture* t = Texture();
   if (!t || format_ != Format::Rgba || !pixels || pitch < width_ * 4) return false;
   if (SDL_UpdateTexture(t, nullptr, pixels, pitch) != 0) return false;
+  SpriteBatch::TextureChanged(t);
   ++frames_;
   return true;
 }
@@ -51,6 +52,7 @@ bool RenderTexture::UploadYuv(const uint8_t* y, int yPitch, const uint8_t* u, in
   if (!t || format_ != Format::Yuv420 || !y || !u || !v) return false;
   if (yPitch < width_ || uPitch < width_ / 2 || vPitch < width_ / 2) return false;
   if (SDL_UpdateYUVTexture(t, nullptr, y, yPitch, u, uPitch, v, vPitch) != 0) return false;
+  SpriteBatch::TextureChanged(t);
   ++frames_;
   return true;
 }

@@ -97,20 +97,20 @@ bool NeedsCutting(const SDL_Vertex* q, const Target& t) {
 // blending neighbours; both renderers then draw it alike. It moves by at most half a pixel.
 // `inset` is where in a texel the coordinates point: the software renderer truncates them, so a
 // quarter texel in; the OpenGL renderer samples pixel centres, so the texel's own edge.
-void SnapToTexels(SDL_Vertex* q, float textureWidth, float textureHeight, float inset) {
-  if (textureWidth <= 0 || !DrawnAsRectangle(q)) return;
+bool SnapToTexels(SDL_Vertex* q, float textureWidth, float textureHeight, float inset) {
+  if (textureWidth <= 0 || !DrawnAsRectangle(q)) return false;
   SDL_Vertex &a = q[0], &b = q[1], &c = q[2], &d = q[3];
   if (!(a.position.x < b.position.x && a.position.y < d.position.y &&
         a.tex_coord.x < b.tex_coord.x && a.tex_coord.y < d.tex_coord.y &&
         a.position.y == b.position.y)) {
-    return;
+    return false;
   }
   const float tx0 = a.tex_coord.x * textureWidth, tx1 = b.tex_coord.x * textureWidth;
   const float ty0 = a.tex_coord.y * textureHeight, ty1 = d.tex_coord.y * textureHeight;
   const float w = b.position.x - a.position.x, h = d.position.y - a.position.y;
   const float texelsW = std::round(tx1 - tx0), texelsH = std::round(ty1 - ty0);
   if (texelsW < 1 || texelsH < 1 || std::fabs(w - texelsW) > 1 || std::fabs(h - texelsH) > 1) {
-    return;
+    return false;
   }
   const float x0 = std::round(a.position.x), y0 = std::round(a.position.y);
   const float x1 = x0 + texelsW, y1 = y0 + texelsH;
@@ -130,6 +130,7 @@ void SnapToTexels(SDL_Vertex* q, float textureWidth, float textureHeight, float 
   b.tex_coord = {u1, v0};
   c.tex_coord = {u1, v1};
   d.tex_coord = {u0, v1};
+  return true;
 }
 
 // Room for a quad cut by the viewport's four sides and then by two more lines.
@@ -239,6 +240,98 @@ void Snap(std::vector<SDL_Vertex>& vertices, const Target& t) {
 }
 
 }  // namespace
+
+void SpriteBatch::BeginRecord() {
+  Flush();
+  recording_ = true;
+  owner_ = 0;
+  seq_ = 0;
+  recordClip_ = {0, 0, 0, 0};
+  recorded_.clear();
+}
+
+SDL_Vertex* SpriteBatch::Record(SDL_Texture* texture) {
+  RecordedQuad& q = recorded_.emplace_back();
+  q.texture = texture;
+  q.owner = owner_;
+  q.seq = seq_++;
+  q.clip = recordClip_;
+  return q.v;
+}
+
+namespace {
+// Snapping moves a vertex by up to a pixel and the rasterisers round; the margin covers both.
+constexpr int kBoundsMargin = 2;
+
+SDL_Rect QuadBounds(const SDL_Vertex* v, const SDL_Rect& clip, int width, int height) {
+  float minX = v[0].position.x, maxX = minX, minY = v[0].position.y, maxY = minY;
+  for (int i = 1; i < 4; ++i) {
+    minX = std::min(minX, v[i].position.x);
+    maxX = std::max(maxX, v[i].position.x);
+    minY = std::min(minY, v[i].position.y);
+    maxY = std::max(maxY, v[i].position.y);
+  }
+  int x0 = 0, y0 = 0, x1 = width, y1 = height;
+  // Far off or not a number: anywhere.
+  const float far = 1 << 24;
+  if (minX > -far && maxX < far && minY > -far && maxY < far) {
+    x0 = std::max(x0, static_cast<int>(std::floor(minX)) - kBoundsMargin);
+    y0 = std::max(y0, static_cast<int>(std::floor(minY)) - kBoundsMargin);
+    x1 = std::min(x1, static_cast<int>(std::ceil(maxX)) + kBoundsMargin);
+    y1 = std::min(y1, static_cast<int>(std::ceil(maxY)) + kBoundsMargin);
+  }
+  if (clip.w > 0) {
+    x0 = std::max(x0, clip.x);
+    y0 = std::max(y0, clip.y);
+    x1 = std::min(x1, clip.x + clip.w);
+    y1 = std::min(y1, clip.y + clip.h);
+  }
+  if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+}  // namespace
+
+std::vector<RecordedQuad>& SpriteBatch::EndRecord(int outputWidth, int outputHeight) {
+  recording_ = false;
+  SDL_Texture* last = nullptr;
+  uintptr_t stamp = 0;
+  for (RecordedQuad& q : recorded_) {
+    if (q.texture != last || !last) {
+      last = q.texture;
+      stamp = ContentStamp(q.texture);
+    }
+    q.content = stamp;
+    q.bounds = QuadBounds(q.v, q.clip, outputWidth, outputHeight);
+  }
+  return recorded_;
+}
+
+bool SpriteBatch::StretchedCopy(const SDL_Vertex* quad, SDL_Texture* texture) const {
+  if (!texture || !DrawnAsRectangle(quad)) return false;
+  float scaleX = 1, scaleY = 1;
+  if (renderer_) SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+  if (scaleX != 1 || scaleY != 1) return true;
+  int w = 0, h = 0;
+  SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+  SDL_Vertex copy[4] = {quad[0], quad[1], quad[2], quad[3]};
+  return !SnapToTexels(copy, static_cast<float>(w), static_cast<float>(h), 0.25f);
+}
+
+void SpriteBatch::TextureChanged(SDL_Texture* texture) {
+  if (texture) SDL_SetTextureUserData(texture, nullptr);
+}
+
+uintptr_t SpriteBatch::ContentStamp(SDL_Texture* texture) {
+  if (!texture) return 0;
+  // Stamps are never reused, so a texture made where a released one was gets a stamp of its own.
+  static uintptr_t next = 0;
+  void* stamp = SDL_GetTextureUserData(texture);
+  if (!stamp) {
+    stamp = reinterpret_cast<void*>(++next);
+    SDL_SetTextureUserData(texture, stamp);
+  }
+  return reinterpret_cast<uintptr_t>(stamp);
+}
 
 void SpriteBatch::SetRenderer(SDL_Renderer* renderer) {
   renderer_ = renderer;

@@ -81,12 +81,15 @@ TEST_F(LargeQuadTest, TurnedQuadsLargerThanTheWindowDrawTheirOwnTexels) {
 }
 
 TEST_F(LargeQuadTest, ASplitQuadKeepsItsPlaceInTheBatch) {
-  // A small sprite of the same page under and over the large one: one call, in order.
-  AddSprite("Under", "mark", {-0.5f, 0, 0});
+  // A small sprite of the same page under and over the large one: one call, in order. The small
+  // ones are drawn at their texels' size (a stretched copy would be drawn from a texture of its
+  // own on the software renderer).
+  const Vector3 ownSize{8 / kPixelsPerUnit, 8 / kPixelsPerUnit, 1};
+  AddSprite("Under", "mark", {-0.5f, 0, 0})->GetTransform().SetLocalScale(ownSize);
   GameObject* big = AddSprite("Far", "far");
   big->GetTransform().SetLocalScale({2, 2, 1});
   big->GetTransform().SetLocalEulerAngles({0, 0, 30});
-  AddSprite("Over", "mark", {0.5f, 0, 0});
+  AddSprite("Over", "mark", {0.5f, 0, 0})->GetTransform().SetLocalScale(ownSize);
   const int half = static_cast<int>(0.5f * kPixelsPerUnit);
   EXPECT_EQ(Pixel(kWidth / 2 - half, kHeight / 2), kGreen) << "covered by the large quad";
   EXPECT_EQ(Pixel(kWidth / 2 + half, kHeight / 2, false), kBlue) << "drawn over it";
