@@ -14,8 +14,9 @@ namespace platform {
 // not used in a frame is released.
 class ScaledCopies {
  public:
-  // At most this many bytes of copies; past it quads are left as they are.
-  static constexpr size_t kMaxBytes = 32u << 20;
+  // At most this many bytes of copies (a screen-sized background; more costs the memory budget);
+  // past it quads are left as they are.
+  static constexpr size_t kMaxBytes = 4u << 20;
 
   ~ScaledCopies() { Clear(); }
   void SetRenderer(SDL_Renderer* renderer);
