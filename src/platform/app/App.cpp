@@ -12,6 +12,7 @@
 #include <iostream>
 #include <thread>
 
+#include "platform/app/MainLoop.h"
 #include "platform/app/Network.h"
 #include "platform/app/ScriptRunner.h"
 #include "platform/app/Settings.h"
@@ -219,18 +220,48 @@ std::string ParseCommandLine(int argc, char** argv, AppOptions& o, bool& showHel
 }
 
 int App::Main(int argc, char** argv) {
-  App app;
-  instance_ = &app;
+  // Shared with the loop's callbacks: in the browser they run after Main has returned.
+  auto app = std::make_shared<App>();
+  instance_ = app.get();
   int code = 3;
+  bool running = false;
   try {
-    code = app.Run(argc, argv);
+    code = app->Run(argc, argv, running);
   } catch (const std::exception& e) {
     std::cerr << "farm: internal error: " << e.what() << "\n";
     code = 3;
+    running = false;
   }
-  app.Teardown();
-  instance_ = nullptr;
-  return code;
+  auto finish = [app](bool crashed) {
+    int result = 3;
+    if (!crashed) {
+      try {
+        result = app->FinishLoop();
+      } catch (const std::exception& e) {
+        std::cerr << "farm: internal error: " << e.what() << "\n";
+      }
+    }
+    app->Teardown();
+    instance_ = nullptr;
+    return result;
+  };
+  if (!running) {
+    app->Teardown();
+    instance_ = nullptr;
+    return code;
+  }
+  auto crashed = std::make_shared<bool>(false);
+  return RunMainLoop(
+      [app, crashed] {
+        try {
+          return app->Frame();
+        } catch (const std::exception& e) {
+          std::cerr << "farm: internal error: " << e.what() << "\n";
+          *crashed = true;
+          return false;
+        }
+      },
+      [finish, crashed] { return finish(*crashed); });
 }
 
 AppModule* App::FindModule(std::string_view name) const {
@@ -251,7 +282,8 @@ Vector2 App::WindowSize() const {
   return {static_cast<float>(w), static_cast<float>(h)};
 }
 
-int App::Run(int argc, char** argv) {
+int App::Run(int argc, char** argv, bool& running) {
+  running = false;
   started_ = std::chrono::steady_clock::now();
   bool help = false;
   std::string err = ParseCommandLine(argc, argv, options_, help);
@@ -276,7 +308,9 @@ int App::Run(int argc, char** argv) {
   }
   int code = Setup();
   if (code != 0) return code;
-  return Loop();
+  code = StartLoop();
+  running = code == 0;
+  return code;
 }
 
 int App::Setup() {
@@ -417,8 +451,7 @@ void App::PumpEvents() {
   }
 }
 
-int App::Loop() {
-  std::unique_ptr<ScriptRunner> script;
+int App::StartLoop() {
   if (!options_.script.empty()) {
     std::string why;
     auto text = ReadWholeFile(options_.script, &why);
@@ -427,67 +460,75 @@ int App::Loop() {
                 << "': " << Shortened(why) << "\n";
       return 2;
     }
-    script = std::make_unique<ScriptRunner>();
+    script_ = std::make_unique<ScriptRunner>();
     std::string err;
-    if (!script->Parse(*text, options_.script, err)) {
+    if (!script_->Parse(*text, options_.script, err)) {
       std::cerr << "farm: " << err << "\n";
       return 2;
     }
   }
-  ScriptRunner* runner = script.get();
+  ScriptRunner* runner = script_.get();
   logListener_ = AddLogListener([runner](LogLevel level, std::string_view text) {
     if (runner) runner->OnLog(std::string(text));
     Trace::Write("log", {{"level", LogLevelName(level)}, {"text", std::string(text)}});
   });
 
   scene_->Go();
+  lastFrame_ = std::chrono::steady_clock::now();
+  scriptDone_ = !script_;
+  loopCode_ = 0;
+  return 0;
+}
+
+bool App::Frame() {
   using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  bool scriptDone = !script;
-  int code = 0;
-  while (!quit_) {
-    if (options_.frames && static_cast<long>(Time::FrameCount()) >= *options_.frames) break;
-    if (options_.seconds && Time::RealtimeSinceStartup() >= *options_.seconds - 1e-9) break;
-    PumpEvents();
-    if (quit_) break;
-    double dt;
-    if (options_.headless) {
-      // The clock waits for requests and decodes a routine awaits, so runs are reproducible.
-      auto waitStart = Clock::now();
-      while (RoutineScheduler::Instance().HasExternalWaits() &&
-             std::chrono::duration<double>(Clock::now() - waitStart).count() < kExternalWaitLimit) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-      dt = options_.step;
-    } else {
-      auto now = Clock::now();
-      dt = std::chrono::duration<double>(now - last).count();
-      last = now;
-      if (paused_) {
-        SDL_Delay(10);
-        continue;
-      }
+  if (quit_) return false;
+  if (options_.frames && static_cast<long>(Time::FrameCount()) >= *options_.frames) return false;
+  if (options_.seconds && Time::RealtimeSinceStartup() >= *options_.seconds - 1e-9) return false;
+  PumpEvents();
+  if (quit_) return false;
+  double dt;
+  if (options_.headless) {
+    // The clock waits for requests and decodes a routine awaits, so runs are reproducible.
+    auto waitStart = Clock::now();
+    while (RoutineScheduler::Instance().HasExternalWaits() &&
+           std::chrono::duration<double>(Clock::now() - waitStart).count() < kExternalWaitLimit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    Time::BeginFrame(dt);
-    if (runner && !scriptDone) {
-      auto status = runner->Step(*this, *scene_);
-      if (status == ScriptRunner::Status::Failed) {
-        std::cerr << "farm: script failed: " << runner->Failure() << "\n";
-        LogError("Script failed: {0}", runner->Failure());
-        code = 1;
-        break;
-      }
-      if (status == ScriptRunner::Status::Quit || status == ScriptRunner::Status::Finished) {
-        scriptDone = true;
-        break;
-      }
+    dt = options_.step;
+  } else {
+    auto now = Clock::now();
+    dt = std::chrono::duration<double>(now - lastFrame_).count();
+    lastFrame_ = now;
+    if (paused_) {
+      IdleWait();
+      return true;
     }
-    auto frameStart = Clock::now();
-    scene_->RunFrame();
-    if (Trace::IsOpen()) TraceFrame(dt, Clock::now() - frameStart);
   }
+  Time::BeginFrame(dt);
+  if (script_ && !scriptDone_) {
+    auto status = script_->Step(*this, *scene_);
+    if (status == ScriptRunner::Status::Failed) {
+      std::cerr << "farm: script failed: " << script_->Failure() << "\n";
+      LogError("Script failed: {0}", script_->Failure());
+      loopCode_ = 1;
+      return false;
+    }
+    if (status == ScriptRunner::Status::Quit || status == ScriptRunner::Status::Finished) {
+      scriptDone_ = true;
+      return false;
+    }
+  }
+  auto frameStart = Clock::now();
+  scene_->RunFrame();
+  if (Trace::IsOpen()) TraceFrame(dt, Clock::now() - frameStart);
+  return true;
+}
+
+int App::FinishLoop() {
+  int code = loopCode_;
   if (quit_) code = exitCode_;
-  if (code == 0 && !scriptDone) {
+  if (code == 0 && !scriptDone_) {
     std::cerr << "farm: the script had not finished when the run ended\n";
     code = 1;
   }

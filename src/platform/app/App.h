@@ -17,6 +17,7 @@ namespace platform {
 
 class Scene;
 class GameObject;
+class ScriptRunner;
 
 struct AppOptions {
   bool headless = false;
@@ -91,9 +92,15 @@ class App {
   Vector2 WindowSize() const;
 
  private:
-  int Run(int argc, char** argv);
+  // Everything up to the first frame; `running` is set when the frame loop is to follow.
+  int Run(int argc, char** argv, bool& running);
   int Setup();
-  int Loop();
+  // The frame loop in three parts, so that the browser can run one frame at a time: the script
+  // and the scene's start; one frame (false once the run is over); the exit code and what the
+  // command line asked for at the end.
+  int StartLoop();
+  bool Frame();
+  int FinishLoop();
   void Teardown();
   void PumpEvents();
   void SetPaused(bool paused);
@@ -113,6 +120,10 @@ class App {
   int logListener_ = 0;
   std::chrono::steady_clock::time_point started_{};
   bool startupTraced_ = false;
+  std::unique_ptr<ScriptRunner> script_;
+  std::chrono::steady_clock::time_point lastFrame_{};
+  bool scriptDone_ = true;
+  int loopCode_ = 0;
 };
 
 }  // namespace platform
