@@ -6,7 +6,9 @@ set(FARM_WEB_PREFIX "${CMAKE_SOURCE_DIR}/build/web-deps/prefix" CACHE PATH
 set(FARM_WEB_OUT "${CMAKE_BINARY_DIR}/page" CACHE PATH "where the page's code is written")
 set(FARM_WEB_TEST_OUT "${CMAKE_BINARY_DIR}/test-page" CACHE PATH
   "where the test page's code is written (with the test hooks)")
-set(FARM_WEB_THREADS 6 CACHE STRING "web workers started with the page, one for each thread")
+# Threads start only on workers made before: the first frame decodes every sprite page it
+# draws side by side, and a few services keep a thread of their own.
+set(FARM_WEB_THREADS 20 CACHE STRING "web workers started with the page, one for each thread")
 
 # Desktop sources that platform/web/ replaces in the browser.
 set(FARM_WEB_REPLACED
@@ -60,7 +62,6 @@ set(FARM_WEB_LINK_OPTIONS
   -sINITIAL_MEMORY=256MB
   -sALLOW_MEMORY_GROWTH=1
   -sMAXIMUM_MEMORY=1GB
-  -sSTACK_SIZE=1MB
   -sFORCE_FILESYSTEM=1
   -sENVIRONMENT=web,worker
   -sEXIT_RUNTIME=0
