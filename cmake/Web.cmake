@@ -67,6 +67,8 @@ set(FARM_WEB_LINK_OPTIONS
   -sEXIT_RUNTIME=0
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=FS,FS_createPath,FS_createDataFile,FS_createPreloadedFile,addRunDependency,removeRunDependency,ccall
+  # SDL's browser audio wakes the audio context on the first touch with this helper.
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/src/platform/web/library-functions.json
   -lidbfs.js
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/src/platform/web/storage.js")
 

@@ -128,7 +128,7 @@ package() {
   cp "$root/tools/web/index.html" "$dir/index.html"
   python3 /usr/share/emscripten/tools/file_packager.py "$dir/farm.data" \
     --preload "$assets@/assets" --js-output="$dir/farm.data.js" \
-    --exclude '*/.*' >/dev/null
+    --exclude '*/.*' 2>&1 >/dev/null | grep -v "Remember to build the main file" >&2 || true
 }
 package "$out" "$cmake_dir/page"
 [[ $test_page -eq 1 ]] && package "$test_out" "$cmake_dir/test-page"

@@ -109,6 +109,9 @@ class Player {
 
   async release() {
     if (!this.down) return;
+    // What the release causes comes after the action, as with the game's own runner; the game
+    // may log it before the browser has answered the touch.
+    this.releaseMark = this.log.lines.length;
     await this.send("touchEnd", this.pointer);
     this.down = false;
   }
@@ -230,19 +233,27 @@ class Player {
           throw new Failure(`${where}: unknown action ${a.kind}`);
       }
       // As in the game's own runner: "until" reads what was logged after the previous action.
-      if (a.kind !== "repeat" && a.kind !== "loop-until") this.mark = this.log.lines.length;
+      if (a.kind !== "repeat" && a.kind !== "loop-until") {
+        this.mark = this.releaseMark ?? this.log.lines.length;
+      }
+      this.releaseMark = undefined;
     }
   }
 }
 
 async function loadPage(page, url, log) {
   const t0 = Date.now();
+  const errors = log.lines.length;
   await page.goto(url, { waitUntil: "load" });
-  await page.waitForFunction(() => window.farmFirstFrameMs !== undefined || window.farmExitCode !== undefined,
-    { timeout: 120000, polling: 100 });
-  const first = await page.evaluate(() => window.farmFirstFrameMs);
-  if (first === undefined) throw new Failure(`the game ended at load (exit status ${await page.evaluate(() => window.farmExitCode)})`);
-  return { firstFrameMs: first, loadMs: Date.now() - t0 };
+  for (;;) {
+    const state = await page.evaluate(() => ({ first: window.farmFirstFrameMs, exit: window.farmExitCode }));
+    if (state.first !== undefined) return { firstFrameMs: state.first, loadMs: Date.now() - t0 };
+    if (state.exit !== undefined) throw new Failure(`the game ended at load (exit status ${state.exit})`);
+    const error = log.lines.slice(errors).find((l) => l.startsWith("pageerror: "));
+    if (error) throw new Failure(`the page failed to load: ${error}`);
+    if (Date.now() - t0 > 120000) throw new Failure("the game drew no frame within 120 s");
+    await sleep(100);
+  }
 }
 
 // Display frames a second over `seconds`, as the page's animation frames count them (the game
@@ -280,6 +291,7 @@ async function main() {
   const browser = await puppeteer.launch({ executablePath: options.chromium, headless: true, args,
     protocolTimeout: 180000 });
   const figures = {};
+  const allLines = [];
   let failed = null;
   try {
     say(`browser: ${await browser.version()}`);
@@ -291,6 +303,7 @@ async function main() {
     const log = new PageLog();
     page.on("console", (m) => {
       log.add(m.text());
+      allLines.push(m.text());
       if (/^\[(warning|error)\]|^farm:/.test(m.text())) say(`page: ${m.text()}`);
     });
     page.on("pageerror", (e) => {
@@ -349,6 +362,7 @@ async function main() {
     server.close();
   }
   await writeFile(path.join(options.out, "figures.json"), JSON.stringify(figures, null, 2) + "\n");
+  await writeFile(path.join(options.out, "console.txt"), allLines.join("\n") + "\n");
   if (failed) {
     console.error(`road: FAILED: ${failed instanceof Failure ? failed.message : failed.stack}`);
     console.log("0 passed, 1 failed");

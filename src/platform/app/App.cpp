@@ -246,9 +246,13 @@ int App::Main(int argc, char** argv) {
     return result;
   };
   if (!running) {
-    app->Teardown();
-    instance_ = nullptr;
-    return code;
+    // Through the loop all the same: the browser hears the exit code from there.
+    return RunMainLoop([] { return false; },
+                       [app, code] {
+                         app->Teardown();
+                         instance_ = nullptr;
+                         return code;
+                       });
   }
   auto crashed = std::make_shared<bool>(false);
   return RunMainLoop(
