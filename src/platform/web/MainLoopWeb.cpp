@@ -25,7 +25,11 @@ void Tick() {
   BrowserLoop ended = std::move(loop);
   loop = {};
   int code = ended.finish ? ended.finish() : 0;
-  EM_ASM({ if (Module["onFarmExit"]) Module["onFarmExit"]($0); }, code);
+  EM_ASM(
+      {
+        if (Module["onFarmExit"]) Module["onFarmExit"]($0);
+      },
+      code);
 }
 
 }  // namespace

@@ -90,9 +90,13 @@ nlohmann::json Describe(App& app, const GameObject& object, const CanvasPlace& p
   if (app.GetHooks().objectToWindow) app.GetHooks().objectToWindow(object, aim);
   auto px = [&](double v) { return place.left + v * place.scaleX; };
   auto py = [&](double v) { return place.top + v * place.scaleY; };
-  return {{"path", object.Path()},      {"x", px(x0)},       {"y", py(y0)},
-          {"width", (x1 - x0) * place.scaleX}, {"height", (y1 - y0) * place.scaleY},
-          {"centerX", px(aim.x)},       {"centerY", py(aim.y)}};
+  return {{"path", object.Path()},
+          {"x", px(x0)},
+          {"y", py(y0)},
+          {"width", (x1 - x0) * place.scaleX},
+          {"height", (y1 - y0) * place.scaleY},
+          {"centerX", px(aim.x)},
+          {"centerY", py(aim.y)}};
 }
 
 std::string& Answer() {
@@ -135,7 +139,8 @@ EMSCRIPTEN_KEEPALIVE const char* farm_test_rects(const char* pattern) {
 EMSCRIPTEN_KEEPALIVE const char* farm_test_state(const char* path) {
   using namespace platform;
   App* app = App::Instance();
-  GameObject* g = app && app->CurrentScene() ? app->CurrentScene()->Find(path ? path : "") : nullptr;
+  GameObject* g =
+      app && app->CurrentScene() ? app->CurrentScene()->Find(path ? path : "") : nullptr;
   if (!g) return Reply("missing");
   return Reply(g->ActiveInHierarchy() ? "active" : "inactive");
 }
