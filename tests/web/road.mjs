@@ -286,7 +286,8 @@ async function main() {
   const args = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
     "--disable-gpu-sandbox", "--no-first-run", "--no-default-browser-check",
     "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-    "--disable-backgrounding-occluded-windows", `--window-size=${options.width},${options.height}`];
+    "--disable-backgrounding-occluded-windows", "--autoplay-policy=user-gesture-required",
+    `--window-size=${options.width},${options.height}`];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({ executablePath: options.chromium, headless: true, args,
     protocolTimeout: 180000 });
@@ -321,8 +322,18 @@ async function main() {
         .reduce((sum, e) => sum + (e.transferSize || 0), 0));
     say(`downloaded ${(figures.transferredBytes / 1048576).toFixed(2)} MiB (compressed)`);
 
+    // Browsers let sound start only after a touch: the game's audio wakes with the first one.
+    const audioState = () => page.evaluate(() => {
+      const c = window.Module && Module.SDL2 && Module.SDL2.audioContext;
+      return c ? c.state : "none";
+    });
+    figures.audioBeforeTouch = await audioState();
     const player = new Player(page, touch, log, options.out);
     await player.run(actions);
+    figures.audioAfterTouch = await audioState();
+    say(`sound before the first touch: ${figures.audioBeforeTouch}, after: ${figures.audioAfterTouch}`);
+    if (figures.audioBeforeTouch !== "suspended") throw new Failure(`before any touch the sound is ${figures.audioBeforeTouch}, not suspended`);
+    if (figures.audioAfterTouch !== "running") throw new Failure(`after the road the sound is ${figures.audioAfterTouch}`);
     figures.frameRateHub = Math.round(await frameRate(page, 3) * 10) / 10;
     say(`${figures.frameRateHub} frames a second in the hub`);
     const coins = await player.hook("farm_test_pref", "Coins");
@@ -331,8 +342,19 @@ async function main() {
     // The browser's storage keeps them across a reload.
     await page.evaluate(() => Module.farmStorageIdle());
     log.lines.length = 0;
-    const reloaded = await loadPage(page, url, log);
-    say(`reloaded: first frame ${Math.round(reloaded.firstFrameMs)} ms`);
+    // On a slow line, so that the loading bar can be seen.
+    const network = await page.createCDPSession();
+    await network.send("Network.enable");
+    await network.send("Network.setCacheDisabled", { cacheDisabled: true });
+    await network.send("Network.emulateNetworkConditions",
+      { offline: false, latency: 40, downloadThroughput: 3 * 1048576, uploadThroughput: 1048576 });
+    const reloading = loadPage(page, url, log);
+    await sleep(1800);
+    await page.screenshot({ path: path.join(options.out, "loading.png") });
+    const reloaded = await reloading;
+    await network.send("Network.emulateNetworkConditions",
+      { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    say(`reloaded on a 3 MiB/s line: first frame ${Math.round(reloaded.firstFrameMs)} ms`);
     await sleep(1500);
     const kept = await player.hook("farm_test_pref", "Coins");
     await page.screenshot({ path: path.join(options.out, "reloaded_title.png") });

@@ -65,11 +65,18 @@ export function startServer(dir, port = 8088, host = "127.0.0.1") {
       res.writeHead(404, { "Content-Type": "text/plain", ...isolation }).end("not found\n");
       return;
     }
+    // Revalidated on every load (no-cache), and sent again only when it changed.
+    const etag = `"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}"`;
     const headers = {
       "Content-Type": types[path.extname(file)] || "application/octet-stream",
       Vary: "Accept-Encoding",
+      ETag: etag,
       ...isolation,
     };
+    if (req.headers["if-none-match"] === etag) {
+      res.writeHead(304, headers).end();
+      return;
+    }
     let body = await readFile(file);
     if (/\bgzip\b/.test(req.headers["accept-encoding"] || "")) {
       const key = file + ":" + info.mtimeMs;
