@@ -19,6 +19,9 @@ if [[ ! -d tests/web/node_modules/puppeteer-core ]]; then
   (cd tests/web && npm ci --no-audit --no-fund)
 fi
 
+echo "==> web test: the page server and the play-script reader"
+node --test tests/web/
+
 echo "==> web test: the carrots road in headless Chromium, by touch"
 node tests/web/road.mjs --page build/web-test --script tests/e2e/carrots.script \
   --out build/web-test-shots
