@@ -38,12 +38,13 @@ for entry in "${libs[@]}"; do
   src="$deps/src/$pkg-$version"
   if [[ ! -d "$src" ]]; then
     echo "==> web deps: fetching the Debian source of $pkg $version"
-    (cd "$deps/src" && apt-get source -q "$pkg=${version}-*" >/dev/null 2>&1) ||
-      (cd "$deps/src" && apt-get source -q "$pkg" >/dev/null)
-    # The source folder is named after the upstream version.
+    (cd "$deps/src" && apt-get source -q "$pkg" >/dev/null) ||
+      { echo "web deps: apt-get source $pkg failed (are deb-src entries enabled?)" >&2; exit 1; }
+    # The source folder is named after the upstream version: Debian's revision may change, the
+    # library's version may not.
     found=$(ls -d "$deps/src/$pkg-${version}"* 2>/dev/null | head -1 || true)
     if [[ -z "$found" || ! -d "$found" ]]; then
-      echo "web deps: no source folder for $pkg $version in $deps/src" >&2
+      echo "web deps: no source folder for $pkg $version in $deps/src (Debian ships another version?)" >&2
       exit 1
     fi
     [[ "$found" == "$src" ]] || mv "$found" "$src"

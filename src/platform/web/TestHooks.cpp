@@ -1,12 +1,14 @@
 // What the browser test reads from the running game (the test page only): where an object is on
-// the page, whether it is active, and a preference. Each answer is JSON, in page (CSS) pixels
-// from the top left of the page, so the test can send touch events there.
+// the page, whether it is active, a preference, and requests through the engine's HTTP client.
+// Each answer is JSON; places are in page (CSS) pixels from the top left of the page, so the test
+// can send touch events there.
 #ifdef FARM_WEB_TEST_HOOKS
 
 #include <emscripten.h>
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "platform/app/ScriptRunner.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/net/Http.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderable.h"
@@ -104,6 +107,11 @@ std::string& Answer() {
   return answer;
 }
 
+std::map<int, HttpRequest>& Requests() {
+  static std::map<int, HttpRequest> requests;
+  return requests;
+}
+
 const char* Reply(const nlohmann::json& value) {
   Answer() = value.dump();
   return Answer().c_str();
@@ -152,6 +160,32 @@ EMSCRIPTEN_KEEPALIVE const char* farm_test_pref(const char* key) {
   PrefStore& prefs = PrefStore::Instance();
   if (!prefs.HasKey(k)) return Reply(nullptr);
   return Reply(prefs.GetInt(k));
+}
+
+// Starts a GET through the engine's HTTP client (at most `maxBytes` of body when not negative);
+// returns its number for farm_test_http_result.
+EMSCRIPTEN_KEEPALIVE int farm_test_http_get(const char* url, int maxBytes) {
+  using namespace platform;
+  static int next = 0;
+  std::string u = url ? url : "";
+  Requests()[++next] = maxBytes < 0 ? Http::Get(u) : Http::Get(u, maxBytes);
+  return next;
+}
+
+// null while the request runs, then {"status", "networkError", "httpError", "error", "size"}.
+EMSCRIPTEN_KEEPALIVE const char* farm_test_http_result(int id) {
+  using namespace platform;
+  auto it = Requests().find(id);
+  if (it == Requests().end()) return Reply("no such request");
+  const HttpRequest& r = it->second;
+  if (!r.IsDone()) return Reply(nullptr);
+  nlohmann::json out = {{"status", r.Status()},
+                        {"networkError", r.IsNetworkError()},
+                        {"httpError", r.IsHttpError()},
+                        {"error", r.Error()},
+                        {"size", r.Text().size()}};
+  Requests().erase(it);
+  return Reply(out);
 }
 }
 
