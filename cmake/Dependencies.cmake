@@ -17,4 +17,4 @@ pkg_check_modules(HTTPLIB QUIET IMPORTED_TARGET cpp-httplib)
 # What the engine library links on the desktop (cmake/Web.cmake has the browser's).
 set(FARM_PLATFORM_DEPS
   PkgConfig::SDL2 PkgConfig::SDL2_IMAGE PkgConfig::SDL2_MIXER PkgConfig::SDL2_TTF
-  PkgConfig::FFMPEG nlohmann_json::nlohmann_json CURL::libcurl Threads::Threads)
+  nlohmann_json::nlohmann_json Threads::Threads ${CMAKE_DL_LIBS})

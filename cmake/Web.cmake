@@ -10,10 +10,10 @@ set(FARM_WEB_TEST_OUT "${CMAKE_BINARY_DIR}/test-page" CACHE PATH
 # draws side by side, and a few services keep a thread of their own.
 set(FARM_WEB_THREADS 20 CACHE STRING "web workers started with the page, one for each thread")
 
-# Desktop sources that platform/web/ replaces in the browser.
+# Desktop sources that platform/web/ replaces in the browser: the engine's loadable libraries
+# (the HTTP transport is fetch, linked in; there is no video decoder), the loop, the storage.
 set(FARM_WEB_REPLACED
-  net/Http.cpp
-  video/VideoDecoder.cpp
+  core/EngineLibrary.cpp
   app/MainLoop.cpp
   store/Persist.cpp)
 # Only the test page has these.

@@ -14,6 +14,10 @@ packages=(
 if [ "${1:-}" = "fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)
 fi
+# The budget benchmark's window figures (bench/budget) run on a virtual X server.
+if [ "${1:-}" = "bench" ]; then
+  packages+=(xvfb strace)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -7,6 +7,7 @@
 #include "platform/app/Settings.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/Trace.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/GameManager.h"
 #include "shell/GeneralSettings.h"
 #include "toolkit/AnimationCurveBehaviour.h"

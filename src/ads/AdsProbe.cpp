@@ -2,6 +2,7 @@
 
 #include "ads/AdsPlugin.h"
 #include "platform/app/Network.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace farm {
 

@@ -1,5 +1,7 @@
 #include "ads/RecreateTimer.h"
 
+#include "platform/core/TypeRegistry.h"
+
 namespace farm {
 
 FARM_REGISTER_COMPONENT(RecreateTimer);

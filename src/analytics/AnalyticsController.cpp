@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/anim/Animator.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/sdk/analytics/EventsSdk.h"
 #include "shell/Character.h"
 #include "shell/Save.h"

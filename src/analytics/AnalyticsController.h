@@ -4,7 +4,7 @@
 #include <variant>
 #include <vector>
 
-#include "framework/LevelEnd.h"
+#include "shell/LevelEnd.h"
 #include "shell/SharedTypes.h"
 #include "shell/Singleton.h"
 

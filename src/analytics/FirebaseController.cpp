@@ -1,6 +1,7 @@
 #include "analytics/FirebaseController.h"
 
 #include "platform/app/Settings.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/sdk/analytics/EventsSdk.h"
 
 namespace farm {

@@ -1,6 +1,7 @@
 #include "analytics/TenjinAnalytics.h"
 
 #include "platform/app/Settings.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/sdk/analytics/AttributionSdk.h"
 
 namespace farm {

@@ -8,6 +8,7 @@
 
 #include "platform/app/Network.h"
 #include "platform/app/Url.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/image/ImageDecoder.h"
 #include "platform/net/Http.h"
 #include "platform/store/DataFolder.h"

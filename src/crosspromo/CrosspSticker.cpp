@@ -5,6 +5,7 @@
 #include "crosspromo/Crossp.h"
 #include "framework/BaseSceneManager.h"
 #include "parents/ParentalGate.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/UiRect.h"

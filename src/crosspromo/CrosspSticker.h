@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "crosspromo/AdRecords.h"
-#include "framework/LevelEnd.h"
 #include "shell/Common.h"
+#include "shell/LevelEnd.h"
 
 namespace platform {
 class RawImage;

@@ -2,6 +2,7 @@
 
 #include "crosspromo/Crossp.h"
 #include "crosspromo/CrosspSticker.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/store/Printable.h"
 
 namespace farm {

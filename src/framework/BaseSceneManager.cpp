@@ -1,6 +1,8 @@
 #include "framework/BaseSceneManager.h"
 
+#include "framework/InterfaceRefField.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/GameManager.h"
 #include "shell/GeneralSettings.h"
 #include "shell/Reset.h"
@@ -155,6 +157,11 @@ Routine BaseSceneManager::OnLevelEnd() {
 
   SceneHolder->LevelDone();
   if (GameObject* character = Character.Get()) character->SetActive(false);
+}
+
+void BaseSceneManager::SendAway(GameObject& tool) {
+  if (auto* drag = tool.GetComponent<DragBehaviour>()) drag->SetEnabled(false);
+  if (Move* move = tool.GetComponent<Move>()) move->StartMove();
 }
 
 }  // namespace farm

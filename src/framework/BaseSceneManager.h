@@ -4,8 +4,8 @@
 
 #include "framework/InterfaceList.h"
 #include "framework/InterfaceRef.h"
-#include "framework/LevelEnd.h"
 #include "framework/SceneStage.h"
+#include "shell/LevelEnd.h"
 #include "shell/SharedTypes.h"
 
 namespace farm {
@@ -58,6 +58,9 @@ class BaseSceneManager : public Component {
   static void Describe(Schema<BaseSceneManager>& s);
 
  protected:
+  // A tool the child is done with (the hose, the smoker) leaves: no more drags, and its Move
+  // takes it to its place.
+  static void SendAway(GameObject& tool);
   virtual void OnReset() {}
   virtual void OnUpdateProgress(int currentStage, int progress) = 0;
   // The level-end sequence, started on the manager after LevelEnd is announced.

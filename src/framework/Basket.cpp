@@ -1,6 +1,7 @@
 #include "framework/Basket.h"
 
 #include "framework/BaseSceneManager.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/GameManager.h"
 #include "shell/GeneralSettings.h"
 #include "shell/Reset.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/render/Overlay.h"
 
 namespace farm {

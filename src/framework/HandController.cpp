@@ -1,10 +1,12 @@
 #include "framework/HandController.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/render/SpriteRenderer.h"
 #include "toolkit/AnimationBehaviour.h"
 #include "toolkit/DragBehaviour.h"
 #include "toolkit/MouseDownBehaviour.h"
 #include "toolkit/Move.h"
+#include "toolkit/Shovel.h"
 
 namespace farm {
 
@@ -62,6 +64,8 @@ GameObject* HandController::SetNext() {
   GameObject* copy = scene->Instantiate(*item, GripPosition(), item->GetTransform().Rotation(),
                                         HandTransform().GetGameObject());
   _cloneItem = copy;
+  std::erase_if(copies_, [](const Handle<GameObject>& h) { return !h; });
+  copies_.emplace_back(copy);
   copy->SetActive(true);
   Handle<HandController> self(this);
   auto leave = [self] {
@@ -129,7 +133,11 @@ Routine HandController::ReturnRoutine() {
 
   GameObject* item = _returnItem.Get();
   if (!item) co_return;
-  Move* move = item->GetComponent<Move>();
+  // A shovel comes back with its return mover, whatever order its movers have in the file:
+  // its leaving mover would carry it off the screen instead of into the grip.
+  Move* move = nullptr;
+  if (auto* shovel = item->GetComponent<Shovel>()) move = shovel->MoveScript.Get();
+  if (!move) move = item->GetComponent<Move>();
   if (!move) {
     LogWarning("HandController: {0} has no Move to come back with", item->Name);
     co_return;
@@ -137,12 +145,27 @@ Routine HandController::ReturnRoutine() {
   if (auto* drag = item->GetComponent<DragBehaviour>()) drag->SetEnabled(false);
   move->SetEnabled(true);
   platform::Transform* moved = move->Transform ? move->Transform.Get() : &item->GetTransform();
+  GameObject* movedObject = moved->GetGameObject();
+  // A scene object (not a copy of the hand's) is only carried: remember where it belongs.
+  if (!IsOwnCopy(movedObject) && moved->Parent() != &HandTransform()) {
+    std::erase_if(carried_,
+                  [movedObject](const Carried& c) { return c.item.Get() == movedObject; });
+    platform::Transform* home = moved->Parent();
+    carried_.push_back({Handle<GameObject>(movedObject),
+                        Handle<GameObject>(home ? home->GetGameObject() : nullptr),
+                        movedObject->SiblingIndex()});
+  }
   moved->SetParent(&HandTransform(), true);
   Handle<HandController> self(this);
   Handle<Move> mover(move);
-  move->OnMoveDone.AddListener([self, mover] {
+  ForgetReturnListener();
+  returnMover_ = mover;
+  returnListener_ = move->OnMoveDone.AddListener([self, mover] {
     if (Move* m = mover.Get()) m->OnMoveDone.RemoveAllListeners();
-    if (HandController* hand = self.Get()) hand->OnReturnArrived();
+    if (HandController* hand = self.Get()) {
+      hand->returnListener_ = -1;
+      hand->OnReturnArrived();
+    }
   });
   move->StartMove(GripPosition());
 }
@@ -169,16 +192,47 @@ Routine HandController::DisposeReturned() {
   OnItemInHandEvent.Invoke();
 }
 
+bool HandController::IsOwnCopy(const GameObject* g) const {
+  for (const Handle<GameObject>& copy : copies_) {
+    if (copy.Get() == g) return true;
+  }
+  return false;
+}
+
+void HandController::ForgetReturnListener() {
+  if (Move* m = returnMover_.Get(); m && returnListener_ >= 0)
+    m->OnMoveDone.RemoveListener(returnListener_);
+  returnMover_.Reset();
+  returnListener_ = -1;
+}
+
 void HandController::ClearChilds() {
   platform::Transform& hand = HandTransform();
   for (auto& child : ChildSnapshot(hand.GetGameObject()->Children())) {
     GameObject* g = child.Get();
     if (!g || &g->GetTransform() == ItemPosition.Get()) continue;
-    platform::Destroy(g);
+    if (IsOwnCopy(g)) {
+      platform::Destroy(g);
+      continue;
+    }
+    for (const Carried& c : carried_) {
+      if (c.item.Get() != g) continue;
+      GameObject* home = c.home.Get();
+      g->SetParent(home, true);
+      g->SetSiblingIndex(c.sibling);
+      break;
+    }
   }
+  std::erase_if(copies_, [](const Handle<GameObject>& h) { return !h || h->IsDestroyed(); });
+  // What went home needs no home any more; what is still carried keeps its entry.
+  std::erase_if(carried_, [&hand](const Carried& c) {
+    GameObject* g = c.item.Get();
+    return !g || g->GetTransform().Parent() != &hand;
+  });
 }
 
 void HandController::ResetToDefault() {
+  ForgetReturnListener();
   OnItemInHandEvent.RemoveAllListeners();
   _currentItem.Reset();
   if (GameObject* copy = _cloneItem.Get()) platform::Destroy(copy);

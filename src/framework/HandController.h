@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "platform/render/SpriteRef.h"
 #include "shell/SharedTypes.h"
 
@@ -9,6 +11,7 @@ class SpriteRenderer;
 namespace farm {
 
 class AnimationBehaviour;
+class Move;
 
 // The cartoon hand that brings tools and items into a mini-game and takes them away again. It
 // holds a copy of the item template in its grip while it is in; with auto-drop it lets go as soon
@@ -40,7 +43,9 @@ class HandController : public Component, public IResetable {
   // Takes `item` (or, when null, the current copy) back into the grip and then destroys,
   // deactivates or keeps it.
   void ReturnItem(ReturnHandItemType type, GameObject* item = nullptr);
-  // Destroys every child of the hand except the grip point.
+  // Destroys the copies the hand made that are still its children; a scene object it carried
+  // (taken back with Ignore or Disable) goes back under the parent it came from, keeping its
+  // place; any other child and the grip point stay.
   void ClearChilds();
   void ResetToDefault() override;
   Transform& GetResetTransform() override { return GetTransform(); }
@@ -65,9 +70,22 @@ class HandController : public Component, public IResetable {
   void SetNextCall() { SetNext(); }
   void ReturnCurrentItem(ReturnHandItemType type) { ReturnItem(type); }
 
+  // A scene object carried into the hand, and where it came from.
+  struct Carried {
+    Handle<GameObject> item;
+    Handle<GameObject> home;  // null: a root of the scene
+    int sibling = 0;
+  };
+  bool IsOwnCopy(const GameObject* g) const;
+  void ForgetReturnListener();
+
   Handle<GameObject> _currentItem;
   Handle<GameObject> _cloneItem;
   Handle<GameObject> _returnItem;
+  std::vector<Handle<GameObject>> copies_;
+  std::vector<Carried> carried_;
+  Handle<Move> returnMover_;
+  int returnListener_ = -1;
   bool _isAutoDrop = false;
   Vector3 _offset{};
   bool _isShowing = false;

@@ -1,5 +1,7 @@
 #include "framework/HexGrid.h"
 
+#include "platform/core/TypeRegistry.h"
+
 namespace farm {
 
 FARM_REGISTER_COMPONENT(HexGrid);

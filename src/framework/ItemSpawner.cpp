@@ -1,5 +1,8 @@
 #include "framework/ItemSpawner.h"
 
+#include "platform/core/TypeRegistry.h"
+#include "shell/Effects.h"
+
 namespace farm {
 
 FARM_REGISTER_COMPONENT(ItemSpawner);
@@ -60,9 +63,8 @@ GameObject* ItemSpawner::SpawnNext() {
   }
   if (IsUseOffsetZ) spot.z = OffsetZ;
   Scene* scene = Owner().GetScene();
-  if (GameObject* particles = SpawnParticles.Get(); particles && scene) {
-    GameObject* effect = scene->Instantiate(*particles, spot, Quaternion(), parent.GetGameObject());
-    scene->Destroy(effect, ParticlesLifetime);
+  if (GameObject* particles = SpawnParticles.Get()) {
+    SpawnEffect(*particles, spot, Quaternion(), parent.GetGameObject(), ParticlesLifetime);
   }
   GameObject* copy = nullptr;
   if (scene) {

@@ -1,5 +1,7 @@
 #include "framework/SceneStage.h"
 
+#include "platform/core/Schema.h"
+
 namespace farm {
 
 void SceneStage::Describe(Schema<SceneStage>& s) {

@@ -3,10 +3,13 @@
 #include "hub/HubServices.h"
 #include "hub/ShopManager.h"
 #include "hub/ShopNotifications.h"
+#include "platform/core/Trace.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextRenderer.h"
 #include "platform/store/PrefStore.h"
+#include "shell/Effects.h"
 #include "shell/Fade.h"
 #include "shell/GameManager.h"
 #include "shell/PrefKeys.h"
@@ -125,6 +128,7 @@ FarmItem* FarmManager::Slot(FarmItemType type) {
 void FarmManager::UpdateCoins() {
   LogInfo("Update Coins");
   PrefKeys::WriteCoins(CurrentCoins);
+  Trace::Write("coins", {{"balance", CurrentCoins}});
   const std::string text = std::to_string(CurrentCoins);
   for (auto* counter : {&CurrentCoinsText, &MainSceneCoinsText, &RewardShopCoins}) {
     if (platform::TextRenderer* t = counter->Get()) t->SetText(text);
@@ -145,10 +149,8 @@ Routine FarmManager::Sparkles(FarmItem* item) {
   GameManager::Instance().PlayFarmSound("MagicShort", 0);
   for (auto& spot : item->ParticlesPositions) {
     Vector3 p = spot->Position();
-    GameObject* copy =
-        Instantiate(ParticleTemplate->Owner(), Vector3(p.x, p.y, -8), ParticleTemplate->Rotation());
-    copy->SetActive(true);
-    Destroy(copy, 3);
+    SpawnEffect(ParticleTemplate->Owner(), Vector3(p.x, p.y, -8), ParticleTemplate->Rotation(),
+                nullptr, 3);
   }
 }
 
@@ -169,8 +171,13 @@ void FarmManager::OnShopClick() {
 }
 
 void FarmManager::StartFadeWith(std::function<void()> action) {
-  StartRoutine(
-      SceneHolder->Fade->BeginFade(std::move(action), [] { GameManager::UnblockInput(); }));
+  // The icons' flights release plain blocks when they end; input stays blocked until the fade
+  // has cleared.
+  auto hold = std::make_shared<GameManager::InputHold>();
+  StartRoutine(SceneHolder->Fade->BeginFade(std::move(action), [hold = std::move(hold)]() mutable {
+    hold.reset();
+    GameManager::UnblockInput();
+  }));
 }
 
 void FarmManager::OpenStoreMode() {
@@ -189,8 +196,12 @@ void FarmManager::HideStoreMode() {
   });
 }
 
+void FarmManager::HideStoreModeView() { ShowStoreModeView(false); }
+
 void FarmManager::ShowStoreModeView(bool show) {
   ShopButtonSpriteRenderer->SetSprite(show ? BearSprite : ShopSprite);
+  if (storeViewShown_ != show) HubServices::TracePanel("StoreMode", show);
+  storeViewShown_ = show;
   if (show) {
     SceneHolder->HideCurrentCharacter();
     shopNotifications->HideMainSceneShopNotification();
@@ -228,7 +239,18 @@ Routine FarmManager::OpenShop() {
   ShopManager->ChangeContent(contentToOpenAfterReward);
 }
 
-void FarmManager::OpenShopAfterReward() { StartRoutine(OpenShop()); }
+void FarmManager::OpenShopAfterReward() {
+  StopRoutine(pendingOpen_);
+  pendingOpen_ = StartRoutine(OpenShop());
+}
+
+void FarmManager::HideShops() {
+  StopRoutine(pendingOpen_);
+  pendingOpen_ = {};
+  for (auto* shop : {&ShopManager, &RewardShopManager}) {
+    if (farm::ShopManager* s = shop->Get()) s->HideNow();
+  }
+}
 
 void FarmManager::OnCoinsClick() { OpenCoinsPage(*ShopManager); }
 
@@ -239,7 +261,8 @@ void FarmManager::OpenCoinsPage(farm::ShopManager& shop) {
     shop.ChangeContent(0);
   } else {
     LogInfo("BuyCoint");
-    StartRoutine(OpenAfter(Handle<farm::ShopManager>(&shop), 1, 0));
+    StopRoutine(pendingOpen_);
+    pendingOpen_ = StartRoutine(OpenAfter(Handle<farm::ShopManager>(&shop), 1, 0));
   }
 }
 

@@ -82,11 +82,17 @@ class FarmManager : public Component {
   void OnShopClick();
   void OpenStoreMode();
   void HideStoreMode();
+  // The store mode's view gives way to the character at once, for a caller already behind a full
+  // cover (a second fade there would snap the cover clear).
+  void HideStoreModeView();
   void OnRewardShopClick(int content);
   void OpenShopAfterReward();
   // Waits 2 s, then opens the main shop on the page asked for last.
   Routine OpenShop();
   void OnCoinsClick();
+  // The road leaves the hub: a shop opening still waiting is dropped and both shops are hidden
+  // at once (called behind the full cover).
+  void HideShops();
 
   bool IsStoreModeOpen() const { return _isOpen; }
   FarmItem* Slot(FarmItemType type);
@@ -104,6 +110,10 @@ class FarmManager : public Component {
   void ShowStoreModeView(bool show);
 
   bool _isOpen = false;
+  bool storeViewShown_ = false;
+  // The delayed opening of a shop still waiting (coin counter, reward shop, after the rewarded
+  // coins); a new one replaces it.
+  RoutineHandle pendingOpen_;
 };
 
 }  // namespace farm

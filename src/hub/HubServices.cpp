@@ -4,6 +4,7 @@
 
 #include "ads/AdsPlugin.h"
 #include "analytics/AnalyticsController.h"
+#include "platform/core/Trace.h"
 #include "toolkit/Disolve.h"
 
 namespace farm {
@@ -43,6 +44,10 @@ bool HubServices::ShowRewardedAd(std::function<void()> listener) {
 
 void HubServices::LogEvent(const std::string& eventName) {
   if (AnalyticsController* analytics = Find<AnalyticsController>()) analytics->LogEvent(eventName);
+}
+
+void HubServices::TracePanel(const std::string& name, bool open) {
+  platform::Trace::Write("panel", {{"name", name}, {"open", open}});
 }
 
 int AddCoinsSaturated(int balance, int count) {

@@ -14,6 +14,9 @@ struct HubServices {
   // False, and `listener` is dropped, when there is no facade.
   static bool ShowRewardedAd(std::function<void()> listener);
   static void LogEvent(const std::string& eventName);
+  // A "panel" trace line: a panel over the hub (a shop, the coins panel, the store mode, the
+  // offer) came or went.
+  static void TracePanel(const std::string& name, bool open);
 };
 
 class Disolve;

@@ -1,6 +1,7 @@
 #include "hub/ShopItem.h"
 
 #include "hub/ShopManager.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/render/TextRenderer.h"
 #include "platform/store/PrefStore.h"
 #include "platform/ui/UiText.h"
@@ -45,6 +46,17 @@ std::optional<FarmItemType> ShopItem::FarmSlot() const {
     default:
       return std::nullopt;
   }
+}
+
+bool ShopItem::IsProduce() const {
+  const int t = static_cast<int>(Type);
+  return t >= static_cast<int>(ShopItemType::Carrot) && t <= static_cast<int>(ShopItemType::Wool);
+}
+
+bool ShopItem::IsOffered() const {
+  if (!IsProduce()) return true;
+  farm::ShopManager* shop = ShopManager.Get();
+  return shop && shop->IsProduceListed(Type);
 }
 
 void ShopItem::Start() {

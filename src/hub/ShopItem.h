@@ -47,6 +47,10 @@ class ShopItem : public Component, public IPointerClickHandler {
   // The farm slot a decoration goes on; none for produce and coins.
   std::optional<FarmItemType> FarmSlot() const;
   bool IsDecoration() const { return FarmSlot().has_value(); }
+  // Carrot to Wool: opens the mini-game of that produce.
+  bool IsProduce() const;
+  // Whether the child is offered it: produce only while its mini-game is listed.
+  bool IsOffered() const;
 
   void Start() override;
 

@@ -1,5 +1,6 @@
 #include "hub/ShopManager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -9,6 +10,8 @@
 #include "hub/ShopNotifications.h"
 #include "hub/ShopScroll.h"
 #include "platform/core/MainThread.h"
+#include "platform/core/Trace.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/Character.h"
 #include "shell/Fade.h"
 #include "shell/GameManager.h"
@@ -22,6 +25,9 @@ FARM_REGISTER_COMPONENT(ShopManager);
 
 namespace {
 Routine SendHome(Handle<Character> character, float delay);
+// The purchase sounds play on an effect channel of their own: the shop's open and close sounds
+// (channel 0) follow a purchase at once and would cut them off.
+constexpr int kPurchaseSoundChannel = 4;
 }  // namespace
 
 void ShopManager::Describe(Schema<ShopManager>& s) {
@@ -59,6 +65,79 @@ void ShopManager::Start() {
       if (ShopManager* shop = self.Get()) shop->OnEndDrag();
     });
   }
+  ShowListedProduce();
+}
+
+bool ShopManager::IsProduceListed(ShopItemType type) const {
+  farm::SceneHolder* holder = SceneHolder.Get();
+  if (!holder) holder = farm::SceneHolder::Instance();
+  return holder && holder->HasMiniGame(type);
+}
+
+void ShopManager::ShowListedProduce() {
+  // Each produce item's place as the scene laid it out, noted the first time it is seen.
+  for (auto& content : Contents) {
+    platform::Transform* page = content.Get();
+    if (!page) continue;
+    for (const auto& child : ChildSnapshot(page->Owner().Children())) {
+      auto* item = child ? child->GetComponent<ShopItem>() : nullptr;
+      if (!item || !item->IsProduce()) continue;
+      bool known = false;
+      for (const ProducePlace& p : producePlaces_) known = known || p.item.Get() == item;
+      if (!known) producePlaces_.push_back({item, page, child->GetTransform().LocalPosition()});
+    }
+  }
+  std::vector<ShopItem*> offered;
+  for (const ProducePlace& p : producePlaces_) {
+    ShopItem* item = p.item.Get();
+    if (!item) continue;
+    const bool listed = item->IsOffered();
+    item->Owner().SetActive(listed);
+    if (listed) offered.push_back(item);
+  }
+  // Page by page, as many as the page had places, in a centred row with the page's spacing.
+  size_t next = 0;
+  std::vector<platform::Transform*> pages;
+  for (const ProducePlace& p : producePlaces_) {
+    if (p.page && std::find(pages.begin(), pages.end(), p.page.Get()) == pages.end()) {
+      pages.push_back(p.page.Get());
+    }
+  }
+  for (platform::Transform* page : pages) {
+    std::vector<Vector3> places;
+    for (const ProducePlace& p : producePlaces_) {
+      if (p.page.Get() == page) places.push_back(p.at);
+    }
+    const size_t count = std::min(places.size(), offered.size() - next);
+    const float spacing = places.size() > 1 ? places[1].x - places[0].x : 0;
+    float centre = 0;
+    for (const Vector3& at : places) centre += at.x;
+    centre /= static_cast<float>(places.size());
+    for (size_t i = 0; i < count; ++i) {
+      ShopItem* item = offered[next + i];
+      Vector3 at = places[0];
+      at.x = centre + (static_cast<float>(i) - static_cast<float>(count - 1) / 2) * spacing;
+      item->Owner().SetParent(page->GetGameObject(), false);
+      item->GetTransform().SetLocalPosition(at);
+    }
+    next += count;
+  }
+  // A produce page left with nothing to offer at the end of the pages is no page to scroll to.
+  while (!Contents.empty()) {
+    platform::Transform* last = Contents.back().Get();
+    if (!last || std::find(pages.begin(), pages.end(), last) == pages.end()) break;
+    bool any = false;
+    for (const auto& child : last->Owner().Children()) {
+      auto* item = child->GetComponent<ShopItem>();
+      any = any || !item || !item->IsProduce() || item->Owner().ActiveSelf();
+    }
+    if (any) break;
+    last->Owner().SetActive(false);
+    Contents.pop_back();
+  }
+  if (_currentContentIndex >= static_cast<int>(Contents.size())) {
+    _currentContentIndex = std::max(0, static_cast<int>(Contents.size()) - 1);
+  }
 }
 
 bool ShopManager::IsShown() const { return Parent->Owner().ActiveSelf(); }
@@ -91,7 +170,7 @@ void ShopManager::End(int _countMoney) {
 void ShopManager::Get100Coins() {
   End(100);
   Close();
-  farmManager->StartRoutine(farmManager->OpenShop());
+  farmManager->OpenShopAfterReward();
 }
 
 void ShopManager::OnRewarded(bool _isRewarded, const std::string& _key, const std::string& _value) {
@@ -115,7 +194,7 @@ void ShopManager::BuyItem(ShopItem* item) {
   if (GeneralSettings::IsBlockInput) return;
   GameManager& gm = GameManager::Instance();
   if (item->Type == ShopItemType::Coin) {
-    gm.PlayUiSoundOn("WhenBuyCoins", 0);
+    gm.PlayUiSoundOn("WhenBuyCoins", kPurchaseSoundChannel);
     if (item->Identifier == 1) {
       LogInfo("!!!!! Reklama - стоимость {0}", item->ItemCost);
       Handle<ShopManager> self(this);
@@ -126,6 +205,8 @@ void ShopManager::BuyItem(ShopItem* item) {
     return;
   }
   FarmManager& farm = *farmManager;
+  // Produce whose mini-game is not listed opens nothing: no coin is taken for it.
+  if (!item->IsOffered()) return;
   item->LoadBoughtState();
   if (farm.CurrentCoins < item->ItemCost && !item->IsBought) {
     OpenBuyCoinsScreen();
@@ -136,8 +217,9 @@ void ShopManager::BuyItem(ShopItem* item) {
   const bool bought = item->IsBought;
   auto pay = [&] {
     if (bought) return;
-    gm.PlayUiSoundOn("WhenBuyCouns_MainSound", 0);
+    gm.PlayUiSoundOn("WhenBuyCouns_MainSound", kPurchaseSoundChannel);
     farm.CurrentCoins = AddCoinsSaturated(farm.CurrentCoins, -item->ItemCost);
+    Trace::Write("purchase", {{"cost", item->ItemCost}, {"item", item->Owner().Path()}});
   };
   if (std::optional<FarmItemType> slot = item->FarmSlot()) {
     pay();
@@ -146,7 +228,7 @@ void ShopManager::BuyItem(ShopItem* item) {
     HubServices::LogEvent(FarmItemName(*slot) + "_" + std::to_string(item->Identifier));
   } else {
     // Produce is paid for only when its mini-game really opens.
-    if (!BuyProduce(item->Type)) return;
+    if (!BuyProduce(item->Type, bought ? 0 : item->ItemCost)) return;
     pay();
   }
   farm.UpdateCoins();
@@ -154,20 +236,15 @@ void ShopManager::BuyItem(ShopItem* item) {
 
 // Opens the mini-game of the produce; false when none opens (no such mini-game, or a scene
 // change is blocked).
-bool ShopManager::BuyProduce(ShopItemType type) {
+bool ShopManager::BuyProduce(ShopItemType type, int price) {
   farm::SceneHolder* holder = &*SceneHolder;
   if (holder->blockSceneChange) return false;
-  bool known = false;
-  for (const SceneHolderItem& entry : holder->Scenes) {
-    if (entry.Type() == type) {
-      known = true;
-      break;
-    }
-  }
-  if (!known) return false;
+  if (!holder->HasMiniGame(type)) return false;
   Handle<Character> waiting(holder->CurrentScene().Character());
   holder->OpenScene(type);
   if (!holder->blockSceneChange) return false;
+  // Given back if the mini-game's scene cannot be loaded behind the fade after all.
+  holder->RefundIfNotOpened(this, price);
   // The character that waited in the hub goes with the hub, so that only the chosen mini-game's
   // character comes back to it.
   if (waiting && waiting.Get() != holder->CurrentScene().Character()) {
@@ -213,19 +290,30 @@ void ShopManager::_OpenWithDelay(float delay, int content) {
 
 void ShopManager::Open() {
   if (GeneralSettings::IsBlockInput || _isOpening) return;
+  // A delayed open (the coin counter's, the one after the rewarded coins) may come due while the
+  // fade takes the road elsewhere: the shop must not open over the next screen.
+  if (farm::SceneHolder* holder = SceneHolder.Get(); holder && holder->HubLeft()) {
+    LogInfo("Shop stays closed: the road has left the hub");
+    return;
+  }
   _isOpening = true;
+  HubServices::TracePanel(Owner().Name, true);
   GameManager::BlockInput();
   GameManager::Instance().PlayUiSoundOn("OpenMenuSound", 0);
   farmManager->UpdateCoins();
   CloseBuyCoinsScreen();
+  ShowListedProduce();
   Parent->Owner().SetActive(true);
   HubServices::HideBannerAd();
   StartRoutine(Opening());
 }
 
 Routine ShopManager::Opening() {
-  Shop->Duration = 1;
-  Shop->StartAnimate();
+  // A panel already in or on its way in (back from the coins panel) is not played again.
+  if (Shop->IsRevert()) {
+    Shop->Duration = 1;
+    Shop->StartAnimate();
+  }
   PrepareDim(Background.Get(), true);
   co_await Seconds(1);
   Background->StartDisolve();
@@ -255,9 +343,27 @@ Routine ShopManager::Closing(bool deactivate) {
   if (deactivate) {
     SetCoinsDimmed(false);
     Parent->Owner().SetActive(false);
+    HubServices::TracePanel(Owner().Name, false);
   }
   _isClosing = false;
   GameManager::UnblockInput();
+}
+
+void ShopManager::HideNow() {
+  const bool shown = IsShown();
+  StopAllRoutines();
+  pageMove_ = {};
+  if (_isBuyCoinsScreenOpen) HubServices::TracePanel("CoinsPanel", false);
+  _isOpening = false;
+  _isClosing = false;
+  _isBuyCoinsScreenOpen = false;
+  SetCoinsDimmed(false);
+  if (AnimationCurveBehaviour* panel = BuyCoinsScreen.Get()) {
+    panel->GetTransform().SetPosition(panel->Origin);
+  }
+  Shop->GetTransform().SetPosition(Shop->Origin);
+  Parent->Owner().SetActive(false);
+  if (shown) HubServices::TracePanel(Owner().Name, false);
 }
 
 // --- Coins panel ---
@@ -276,6 +382,7 @@ Routine ShopManager::CoinsOpening() {
   GameManager::Instance().PlayUiSoundOn("OpenMenuSound", 0);
   GameManager::BlockInput();
   _isBuyCoinsScreenOpen = true;
+  HubServices::TracePanel("CoinsPanel", true);
   _isClosing = true;
   StartRoutine(Closing(false));
   if (AnimationCurveBehaviour* panel = BuyCoinsScreen.Get()) panel->StartAnimate();
@@ -291,25 +398,26 @@ void ShopManager::CloseBuyCoinsScreen() {
   StartRoutine(CoinsClosing());
 }
 
+// The coins panel goes up while the shop panel comes back, and the coins dim gives way to the
+// shop's, so the shop is never left dead and undimmed between the two. Unless the shop opened or
+// closed meanwhile: then only the coins panel goes.
 Routine ShopManager::CoinsClosing() {
   GameManager::Instance().PlayUiSoundOn("CloseMenuSound", 0);
   _isBuyCoinsScreenOpen = false;
+  HubServices::TracePanel("CoinsPanel", false);
   if (Disolve* background = BuyCoinsScreenBackground.Get()) {
     PrepareDim(background, false);
     background->StartDisolve();
   }
-  co_await Seconds(0.5f);
-  if (AnimationCurveBehaviour* panel = BuyCoinsScreen.Get()) panel->Revert();
-  co_await Seconds(1.1f);
-  SetCoinsDimmed(false);
-  // The shop panel left for the coins panel: bring it back unless the shop opened or closed
-  // meanwhile, so the shop stays usable.
+  if (AnimationCurveBehaviour* coins = BuyCoinsScreen.Get()) coins->Revert();
   if (IsShown() && !_isClosing && !_isOpening && Shop->IsRevert()) {
     Shop->Duration = 1;
     Shop->StartAnimate();
     PrepareDim(Background.Get(), true);
     Background->StartDisolve();
   }
+  co_await Seconds(1.1f);
+  SetCoinsDimmed(false);
   GameManager::UnblockInput();
 }
 

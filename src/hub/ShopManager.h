@@ -48,8 +48,13 @@ class ShopManager : public Component {
   void ChangeContent(int index);
   Routine OpenWithDelay(float delay, int content);
   void _OpenWithDelay(float delay, int content);
+  // Refused while input is blocked, while opening, and once the road has left the hub (the scene
+  // holder's HubLeft): a delayed open must not bring the shop over another screen.
   void Open();
   void Close();
+  // Hides the shop at once, coins panel and dims included, and ends its sequences: the road
+  // leaves the hub behind a full cover.
+  void HideNow();
   void OpenBuyCoinsScreen();
   void CloseBuyCoinsScreen();
   void MoveLeft();
@@ -63,6 +68,12 @@ class ShopManager : public Component {
   bool IsBuyCoinsScreenOpen() const { return _isBuyCoinsScreenOpen; }
   bool IsShown() const;
   int CurrentContentIndex() const { return _currentContentIndex; }
+  // Whether a produce item of `type` opens anything: its mini-game is in the scene holder's list.
+  bool IsProduceListed(ShopItemType type) const;
+  // Produce whose mini-game is not listed is not offered: its item is hidden and the offered
+  // ones close up on the produce pages (each page's row centred, its spacing kept); produce
+  // pages left empty at the end of Contents go. Runs on the first frame and on every opening.
+  void ShowListedProduce();
 
   void Start() override;
 
@@ -77,7 +88,9 @@ class ShopManager : public Component {
   Routine MoveToPage(int index);
   void MoveByIndex();
   void ShowOnly(int index);
-  bool BuyProduce(ShopItemType type);
+  // Opens the mini-game of the produce; false when none opens. `price` is given back if its
+  // scene cannot be loaded after all.
+  bool BuyProduce(ShopItemType type, int price);
   void OpenWithDelayCall(int content) { _OpenWithDelay(1, content); }
   void SetCoinsDimmed(bool visible);
 
@@ -86,6 +99,13 @@ class ShopManager : public Component {
   int _currentContentIndex = 0;
   bool _isBuyCoinsScreenOpen = false;
   RoutineHandle pageMove_;
+  // Where each produce item was laid out in the scene: its page and its place on it.
+  struct ProducePlace {
+    Handle<ShopItem> item;
+    Handle<platform::Transform> page;
+    Vector3 at;
+  };
+  std::vector<ProducePlace> producePlaces_;
 };
 
 }  // namespace farm

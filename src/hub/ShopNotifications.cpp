@@ -2,6 +2,7 @@
 
 #include "hub/FarmManager.h"
 #include "hub/ShopItem.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/PrefKeys.h"
 
 namespace farm {
@@ -46,6 +47,8 @@ std::vector<ShopCategory*> ShopNotifications::AffordableCategories() {
   for (ShopCategory& category : shopCategories) {
     for (auto& handle : category.shopItems) {
       ShopItem* item = &*handle;
+      // Produce the shop does not offer counts for nothing.
+      if (!item->IsOffered()) continue;
       // Bought state comes from the store even for items never shown yet.
       item->LoadBoughtState();
       if (!item->IsBought && item->ItemCost <= balance) {

@@ -1,5 +1,6 @@
 #include "hub/ShopScroll.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/render/Camera.h"
 
 namespace farm {

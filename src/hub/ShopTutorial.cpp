@@ -1,5 +1,6 @@
 #include "hub/ShopTutorial.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "shell/PrefKeys.h"
 
 namespace farm {

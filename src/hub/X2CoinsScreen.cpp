@@ -1,6 +1,7 @@
 #include "hub/X2CoinsScreen.h"
 
 #include "hub/HubServices.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/render/TextRenderer.h"
 #include "shell/GameManager.h"
 #include "shell/SceneHolder.h"
@@ -38,6 +39,7 @@ Routine X2CoinsScreen::Opening() {
   GameManager::Instance().PlayUiSoundOn("OpenMenuSound", 0);
   GameManager::BlockInput();
   _isx2ScreenOpen = true;
+  HubServices::TracePanel("Offer", true);
   X2CoinScreen->StartAnimate();
   SetDimmed(true);
   PrepareDim(X2CoinsScreenBackground.Get(), true);
@@ -70,6 +72,7 @@ Routine X2CoinsScreen::Closing() {
   // can race it (the panel's run below releases only plain blocks).
   GameManager::InputHold hold;
   _isx2ScreenOpen = false;
+  HubServices::TracePanel("Offer", false);
   PrepareDim(X2CoinsScreenBackground.Get(), false);
   X2CoinsScreenBackground->StartDisolve();
   co_await Seconds(0.5f);

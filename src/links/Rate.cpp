@@ -4,6 +4,7 @@
 #include "parents/ParentalGate.h"
 #include "platform/app/Settings.h"
 #include "platform/app/Url.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/GameManager.h"
 #include "shell/GeneralSettings.h"
 

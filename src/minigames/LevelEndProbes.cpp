@@ -1,5 +1,8 @@
 #include "minigames/LevelEndProbes.h"
 
+#include "framework/BaseSceneManager.h"
+#include "platform/core/TypeRegistry.h"
+
 namespace farm {
 
 FARM_REGISTER_COMPONENT(LevelDoneProbe);
@@ -12,6 +15,16 @@ void LevelDoneProbe::Describe(Schema<LevelDoneProbe>& s) {
 }
 
 void LevelDoneProbe::Start() {
+  if (!Level) {
+    if (Scene* scene = Owner().GetScene()) {
+      for (const auto& root : scene->Roots()) {
+        if (root->GetComponent<BaseSceneManager>()) {
+          Level = root.get();
+          break;
+        }
+      }
+    }
+  }
   if (GameObject* level = Level.Get()) level->SetActive(true);
 }
 

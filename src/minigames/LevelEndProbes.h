@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/LevelEnd.h"
+#include "shell/LevelEnd.h"
 #include "shell/SharedTypes.h"
 
 namespace farm {
@@ -7,9 +7,9 @@ namespace farm {
 // Stand-ins for the scene holder and the sticker, for a mini-game played on its own (a scene of
 // its own, tests): they only log what the level end tells them.
 
-// Opens the mini-game root `Level` on its first frame and logs "LevelDone received" when told.
-// With Replay set, it then plays the level again (hides and shows the root, as the scene holder
-// does between levels).
+// Opens the mini-game root `Level` on its first frame (without one: the scene's first root object
+// with a scene manager) and logs "LevelDone received" when told. With Replay set, it then plays
+// the level again (hides and shows the root, as the scene holder does between levels).
 class LevelDoneProbe : public Component, public ILevelDone {
  public:
   // Optional: the root to open (and replay); a probe that only listens has none.

@@ -6,6 +6,7 @@
 #include "parents/GrownUpUi.h"
 #include "platform/app/Settings.h"
 #include "platform/core/Trace.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
 

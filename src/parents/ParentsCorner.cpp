@@ -3,6 +3,7 @@
 #include "parents/GrownUpUi.h"
 #include "parents/ParentalGate.h"
 #include "parents/SoundPreferences.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/GeneralSettings.h"
 
 namespace farm {

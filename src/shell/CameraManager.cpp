@@ -1,10 +1,16 @@
 #include "shell/CameraManager.h"
 
+#include <algorithm>
+
+#include "platform/app/Settings.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Canvas.h"
 
 namespace farm {
 
 FARM_REGISTER_COMPONENT(CameraManager);
+FARM_REGISTER_COMPONENT(PlayArea);
 
 void CameraManager::Describe(Schema<CameraManager>& s) {
   s.Field("Speed", &CameraManager::Speed)
@@ -59,6 +65,46 @@ Routine CameraManager::Move(Action action) {
     Seconds lastFrame(Time::DeltaTime());
     co_await lastFrame;
   }
+}
+
+void PlayArea::Describe(Schema<PlayArea>&) {}
+
+float PlayArea::StripFraction() {
+  const float height = platform::Canvas::DesignHeight();
+  if (height <= 0) return 0;
+  const float strip = platform::Settings::Instance().GetFloat("screen.bannerStrip", 0);
+  // At most half the screen: beyond that there would be no play area left.
+  return std::clamp(strip, 0.0f, height / 2) / height;
+}
+
+void PlayArea::OnEnable() {
+  platform::Camera* camera = platform::Camera::Main();
+  const float strip = StripFraction();
+  if (!camera || strip <= 0) return;
+  camera_ = Handle<platform::Camera>(camera);
+  size_ = camera->OrthographicSize;
+  const float size = size_ / (1 - strip);
+  lift_ = size - size_;
+  camera->OrthographicSize = size;
+  platform::Transform& t = camera->GetTransform();
+  Vector3 p = t.Position();
+  p.y -= lift_;
+  t.SetPosition(p);
+  placedY_ = p.y;
+  applied_ = true;
+}
+
+void PlayArea::OnDisable() {
+  if (!applied_) return;
+  applied_ = false;
+  platform::Camera* camera = camera_.Get();
+  if (!camera) return;
+  camera->OrthographicSize = size_;
+  platform::Transform& t = camera->GetTransform();
+  Vector3 p = t.Position();
+  if (p.y != placedY_) return;
+  p.y += lift_;
+  t.SetPosition(p);
 }
 
 }  // namespace farm

@@ -45,4 +45,27 @@ class CameraManager : public Component {
   Handle<platform::Transform> _transform;
 };
 
+// On a mini-game's root: while it is active the main camera shows the design height above the
+// bottom strip the banner may cover (setting screen.bannerStrip, in pixels of the 1080-pixel
+// design height). The view grows by the strip and moves down by as much, so its top edge stays
+// and the design bottom meets the strip's top: world positions stay as designed, everything
+// between the design bottom and top is above the banner, and what lies below shows under it.
+// The camera is put back when the object goes (its position only if nothing moved it since).
+class PlayArea : public Component {
+ public:
+  void OnEnable() override;
+  void OnDisable() override;
+  // The strip's share of the screen height, from the setting (0 when unset).
+  static float StripFraction();
+
+  static void Describe(Schema<PlayArea>& s);
+
+ private:
+  Handle<platform::Camera> camera_;
+  float size_ = 0;
+  float lift_ = 0;
+  float placedY_ = 0;
+  bool applied_ = false;
+};
+
 }  // namespace farm

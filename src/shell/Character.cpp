@@ -1,6 +1,7 @@
 #include "shell/Character.h"
 
 #include "platform/anim/Animator.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/render/ParticleBurst.h"
 #include "shell/GameManager.h"
 #include "toolkit/Move.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/render/ScreenOverlay.h"
 
 namespace farm {
@@ -50,40 +51,58 @@ float Fade::EndFade() {
   return 1 / FadeSpeed;
 }
 
-std::shared_ptr<int> Fade::Enter() {
-  RaycastBlock->SetActive(true);
-  _alfa = 0;
-  _fadeDirection = 1;
-  Draw();
-  auto token = std::make_shared<int>(0);
-  running_.push_back(token);
-  return token;
+// One running fade; when its routine ends, however it ends, the overlay follows the others.
+struct Fade::Run {
+  Handle<Fade> fade;
+  bool darkening = true;
+  ~Run() {
+    if (Fade* f = fade.Get()) f->Refresh();
+  }
+};
+
+std::shared_ptr<Fade::Run> Fade::Enter() {
+  auto run = std::make_shared<Run>();
+  run->fade = Handle<Fade>(this);
+  running_.push_back(run);
+  Refresh();
+  return run;
 }
 
-// A fade that was stopped half-way counts as ended, but does not take the blocker down itself.
-void Fade::Leave(std::shared_ptr<int>& token) {
-  token.reset();
-  std::erase_if(running_, [](const std::weak_ptr<int>& w) { return w.expired(); });
-  if (!running_.empty()) return;
-  RaycastBlock->SetActive(false);
+void Fade::Refresh() {
+  std::erase_if(running_, [](const std::weak_ptr<Run>& w) { return w.expired(); });
+  // The scene going away ends every fade at once: nothing to show then.
+  if (Scene* scene = Owner().GetScene(); !scene || !scene->Live()) return;
+  bool darkening = false;
+  for (const auto& w : running_) {
+    if (auto run = w.lock(); run && run->darkening) darkening = true;
+  }
+  _fadeDirection = darkening ? 1 : -1;
+  RaycastBlock->SetActive(!running_.empty());
+}
+
+int Fade::Running() const {
+  int n = 0;
+  for (const auto& w : running_) n += w.expired() ? 0 : 1;
+  return n;
 }
 
 Routine RunFade(Handle<Fade> fade, std::function<void()> action, std::function<void()> onDone) {
   Fade* f = fade.Get();
   if (!f) co_return;
-  std::shared_ptr<int> token = f->Enter();
+  std::shared_ptr<Fade::Run> run = f->Enter();
   float half = 1 / f->FadeSpeed;
   co_await Seconds(half);
 
   if (action) action();
+  run->darkening = false;
   if ((f = fade.Get())) {
-    f->_fadeDirection = -1;
+    f->Refresh();
     half = 1 / f->FadeSpeed;
   }
   co_await Seconds(half);
 
   if (onDone) onDone();
-  if ((f = fade.Get())) f->Leave(token);
+  // The run ends with the routine: the blocker goes once no other fade runs.
 }
 
 Routine Fade::BeginFade(std::function<void()> action, std::function<void()> onDone) {

@@ -23,13 +23,18 @@ class Fade : public Component {
   Handle<GameObject> RaycastBlock;
 
   // For the caller to start on its own component: darkens for 1 / FadeSpeed s, runs `action`,
-  // clears for as long, runs `onDone`. A later fade restarts the opacity from 0; the blocker
-  // stays until the last running fade has cleared.
+  // clears for as long, runs `onDone`. Fades may overlap: the overlay darkens while any of them
+  // darkens (a later one goes on from the opacity it finds, never from clear) and clears once
+  // all are clearing; the blocker stays until the last one ends. A fade whose routine is stopped
+  // ends there (without its `onDone`): when no other runs, the overlay clears and the blocker
+  // goes.
   Routine BeginFade(std::function<void()> action, std::function<void()> onDone = {});
   // Set the direction; both return the length of one half.
   float BeginFade(int direction);
   float EndFade();
 
+  // Fades running now.
+  int Running() const;
   float Alfa() const { return _alfa; }
   int FadeDirection() const { return _fadeDirection; }
 
@@ -39,18 +44,20 @@ class Fade : public Component {
   static void Describe(Schema<Fade>& s);
 
  private:
+  struct Run;
   friend Routine RunFade(Handle<Fade>, std::function<void()>, std::function<void()>);
-  // A fade begins: blocker on, opacity 0, darkening. The token lives as long as the fade.
-  std::shared_ptr<int> Enter();
-  // A fade ends: the blocker goes off unless another fade still runs.
-  void Leave(std::shared_ptr<int>& token);
+  // A fade begins: blocker on, darkening from the present opacity. The run lives as long as the
+  // fade's routine.
+  std::shared_ptr<Run> Enter();
+  // The overlay's direction and the blocker from the fades still running.
+  void Refresh();
   void Draw();
 
   int _drawDepth = -1000;
   float _alfa = 1;
   int _fadeDirection = -1;
   Handle<platform::ScreenOverlay> overlay_;
-  std::vector<std::weak_ptr<int>> running_;
+  std::vector<std::weak_ptr<Run>> running_;
 };
 
 }  // namespace farm

@@ -2,6 +2,7 @@
 
 #include "platform/app/App.h"
 #include "platform/core/Trace.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/SoundManager.h"
 
 namespace farm {
@@ -53,6 +54,9 @@ void GameManager::UnblockInput() {
 
 GameManager::InputHold::InputHold() {
   ++holds_;
+  // A sequence takes over input that is blocked already: traced, so that each sequence's block
+  // can be measured from its own start.
+  if (GeneralSettings::IsBlockInput) Trace::Write("block", {{"on", true}, {"again", true}});
   BlockInput();
 }
 

@@ -1,5 +1,6 @@
 #include "shell/MenuBasket.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "toolkit/Move.h"
 
 namespace farm {

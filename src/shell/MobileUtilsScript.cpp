@@ -1,5 +1,6 @@
 #include "shell/MobileUtilsScript.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Overlay.h"
 

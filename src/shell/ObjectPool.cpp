@@ -1,5 +1,6 @@
 #include "shell/ObjectPool.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "shell/PooledObject.h"
 
 namespace farm {
@@ -8,6 +9,11 @@ FARM_REGISTER_COMPONENT(ObjectPool);
 FARM_REGISTER_COMPONENT(PooledObject);
 
 void ObjectPool::Describe(Schema<ObjectPool>& s) { s.Field("_template", &ObjectPool::_template); }
+
+void ObjectPool::Update() {
+  PooledObject* original = _template.Get();
+  if (!original || original->Owner().IsDestroyed()) platform::Destroy(&Owner());
+}
 
 PooledObject* ObjectPool::GetObject() {
   if (_availableObjects.empty()) return CreateNew();
@@ -47,7 +53,7 @@ PooledObject* ObjectPool::CreateNew() {
 ObjectPool* ObjectPool::GetPool(PooledObject* poolTemplate) {
   Scene* scene = poolTemplate ? poolTemplate->Owner().GetScene() : nullptr;
   if (!scene) return nullptr;
-  // One scene for the whole run: a pool lives as long as it.
+  // A pool lives as long as its template.
   GameObject* go = scene->CreateObject(poolTemplate->Owner().Name + " Pool");
   auto* pool = go->AddComponent<ObjectPool>();
   pool->_template = Handle<PooledObject>(poolTemplate);

@@ -26,6 +26,9 @@ class ObjectPool : public Component {
   // A new pool for `poolTemplate` on a new object named "<template name> Pool".
   static ObjectPool* GetPool(PooledObject* poolTemplate);
 
+  // A pool whose template is gone (its mini-game was let go) goes too, with its instances.
+  void Update() override;
+
   static void Describe(Schema<ObjectPool>& s);
 
  private:

@@ -1,5 +1,8 @@
 #include "shell/ProgressDestroy.h"
 
+#include "platform/core/TypeRegistry.h"
+#include "shell/Effects.h"
+
 namespace farm {
 
 namespace {
@@ -26,10 +29,7 @@ void ProgressDestroy::DestroyObject() {
   if (platform::Transform* particles = DestroyParticles.Get()) {
     Vector3 at = GetTransform().Position();
     at.z = OffsetZ;
-    if (Scene* scene = self.GetScene()) {
-      GameObject* copy = scene->Instantiate(particles->Owner(), at, Quaternion{});
-      scene->Destroy(copy, 1.0f);
-    }
+    SpawnEffect(particles->Owner(), at, Quaternion{}, nullptr, 1.0f);
   }
   if (IsDisable) {
     self.SetActive(false);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/core/TypeRegistry.h"
+
 namespace farm {
 
 FARM_REGISTER_COMPONENT(Reset);

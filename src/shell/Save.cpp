@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/store/PrefStore.h"
 #include "platform/store/Printable.h"
 

@@ -1,5 +1,7 @@
 #include "shell/SharedTypes.h"
 
+#include "platform/core/Schema.h"
+
 namespace farm {
 
 namespace {

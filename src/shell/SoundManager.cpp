@@ -1,9 +1,14 @@
 #include "shell/SoundManager.h"
 
 #include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "platform/core/AssetFile.h"
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace farm {
 
@@ -20,11 +25,33 @@ void SoundManager::Describe(Schema<SoundManager>& s) {
   s.Field("RepeatAudioSource", &SoundManager::RepeatAudioSource).Required();
   s.Field("AudioSources", &SoundManager::AudioSources).Required().MinLength(5);
   s.Field("Path", &SoundManager::Path);
+  s.Field("Manifest", &SoundManager::Manifest);
   s.Field("Holders", &SoundManager::Holders);
   s.Method("Init", &SoundManager::Init);
 }
 
-void SoundManager::Awake() { Init(); }
+void SoundManager::Awake() {
+  Init();
+  AddMissingChannels();
+}
+
+// The game plays on effect channels 0 to audio.effectChannels - 1; channels the scene does not
+// wire are made as children, so no sound is dropped for want of one.
+void SoundManager::AddMissingChannels() {
+  const int wanted = platform::AudioSystem::EffectChannelCount();
+  const int wired = static_cast<int>(AudioSources.size());
+  if (wired >= wanted) return;
+  LogInfo("SoundManager: {0} effect channels wired, {1} set: adding {2}", wired, wanted,
+          wanted - wired);
+  Scene* scene = Owner().GetScene();
+  for (int i = wired; i < wanted; ++i) {
+    GameObject* g = scene ? scene->CreateObject("Effect" + std::to_string(i), &Owner()) : nullptr;
+    if (!g) return;
+    auto* source = g->AddComponent<platform::AudioSource>();
+    source->Kind = platform::AudioKind::Effect;
+    AudioSources.push_back(Handle<platform::AudioSource>(source));
+  }
+}
 
 void SoundManager::Init() {
   if (initialised_) return;
@@ -36,8 +63,55 @@ void SoundManager::Init() {
   LoadHolders();
 }
 
+bool SoundManager::ReadManifest(const std::string& text, const std::string& fileName,
+                                std::vector<SoundHolder>& holders) {
+  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false, true);
+  if (!doc.is_object()) {
+    LogError("{0}: expected {\"<Folder>\": [\"<Name>\", ...]}", fileName);
+    return false;
+  }
+  std::vector<SoundHolder> read;
+  for (auto& [folder, names] : doc.items()) {
+    SoundHolder holder;
+    holder.Folder = folder;
+    bool known = false;
+    for (SoundType type :
+         {SoundType::UI, SoundType::Background, SoundType::Random, SoundType::Farm}) {
+      if (EnumName(type) == folder) {
+        holder.Type = type;
+        known = true;
+      }
+    }
+    if (!known || !names.is_array()) {
+      LogError("{0}: /{1}: expected a list of the names of a sound type's folder", fileName,
+               folder);
+      return false;
+    }
+    for (auto& name : names) {
+      if (!name.is_string()) {
+        LogError("{0}: /{1}: expected sound names", fileName, folder);
+        return false;
+      }
+      holder.Sounds.push_back(name.get<std::string>());
+    }
+    read.push_back(std::move(holder));
+  }
+  holders.insert(holders.end(), read.begin(), read.end());
+  return true;
+}
+
 void SoundManager::LoadHolders() {
-  for (const SoundHolder& holder : Holders) {
+  std::vector<SoundHolder> holders;
+  if (!Manifest.empty()) {
+    std::string why;
+    if (auto text = ReadAssetFile(Manifest, &why)) {
+      ReadManifest(*text, Manifest, holders);
+    } else {
+      LogError("SoundManager: cannot read the sound manifest '{0}': {1}", Manifest, why);
+    }
+  }
+  holders.insert(holders.end(), Holders.begin(), Holders.end());
+  for (const SoundHolder& holder : holders) {
     auto& byName = clips_[holder.Type];
     for (const std::string& name : holder.Sounds) {
       ClipPtr clip = LoadSound(Path, holder.Folder, name);

@@ -31,12 +31,21 @@ class SoundManager : public Component {
   Handle<platform::AudioSource> RepeatAudioSource;
   std::vector<Handle<platform::AudioSource>> AudioSources;
   std::string Path = "sound";
+  // The build's list of the sounds it makes (an asset file, sound/sounds.json: {"<Folder>":
+  // ["<Name>", ...]}, each folder named after its SoundType): every sound in it is loaded. Empty:
+  // only the Holders.
+  std::string Manifest;
   std::vector<SoundHolder> Holders;
 
   void Awake() override;
   // Builds the clip maps and loads the holders (once; later calls do nothing).
   void Init();
   void LoadHolders();
+  // The holders a manifest's text lists; false (logged, nothing added) when it is not one.
+  static bool ReadManifest(const std::string& text, const std::string& fileName,
+                           std::vector<SoundHolder>& holders);
+  // Makes effect channels up to the set number (audio.effectChannels) when fewer are wired.
+  void AddMissingChannels();
   // The clip at "<path>/<folder>/<soundName>", or null.
   static ClipPtr LoadSound(const std::string& path, const std::string& folder,
                            const std::string& soundName);

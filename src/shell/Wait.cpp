@@ -1,5 +1,7 @@
 #include "shell/Wait.h"
 
+#include "platform/core/TypeRegistry.h"
+
 namespace farm {
 
 FARM_REGISTER_COMPONENT(Wait);

@@ -1,6 +1,7 @@
 #include "toolkit/AnimationBehaviour.h"
 
 #include "platform/anim/ClipPlayer.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace farm {
 

@@ -2,7 +2,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/anim/AnimatorController.h"
+#include "platform/anim/AnimationRefs.h"
 #include "shell/SharedTypes.h"
 
 namespace platform {

@@ -1,5 +1,6 @@
 #include "toolkit/AnimationCurveBehaviour.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "shell/GameManager.h"
 #include "toolkit/CurvesHolder.h"
 

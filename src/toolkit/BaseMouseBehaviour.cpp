@@ -1,5 +1,6 @@
 #include "toolkit/BaseMouseBehaviour.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "shell/GeneralSettings.h"
 
 namespace farm {

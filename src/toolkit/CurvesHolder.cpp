@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/TypeRegistry.h"
+
 namespace farm {
 
 FARM_REGISTER_COMPONENT(CurvesHolder);
@@ -74,6 +76,10 @@ void FieldTraits<farm::NamedCurvesFile>::Load(farm::NamedCurvesFile& v, const js
   }
   v.Path = j.get<std::string>();
   v.Curves = std::move(*curves);
+}
+
+json FieldTraits<farm::NamedCurvesFile>::Dump(const farm::NamedCurvesFile& v) {
+  return v.Path.empty() ? json() : json(v.Path);
 }
 
 }  // namespace platform

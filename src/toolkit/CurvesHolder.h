@@ -54,9 +54,7 @@ struct FieldTraits<farm::NamedCurvesFile> {
   static std::string TypeName() { return "curves file"; }
   static void Load(farm::NamedCurvesFile& v, const json& j, LoadContext& ctx,
                    const std::string& ptr);
-  static json Dump(const farm::NamedCurvesFile& v) {
-    return v.Path.empty() ? json() : json(v.Path);
-  }
+  static json Dump(const farm::NamedCurvesFile& v);
   static void Copy(const farm::NamedCurvesFile& s, farm::NamedCurvesFile& d, CopyContext&) {
     d = s;
   }

@@ -1,5 +1,6 @@
 #include "toolkit/Disolve.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/render/SpriteRenderer.h"
 
 namespace farm {

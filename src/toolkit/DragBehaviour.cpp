@@ -1,5 +1,6 @@
 #include "toolkit/DragBehaviour.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/render/Camera.h"
 #include "shell/GameManager.h"

@@ -1,5 +1,6 @@
 #include "toolkit/Dropzone.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "shell/GeneralSettings.h"
 #include "toolkit/DragBehaviour.h"
 

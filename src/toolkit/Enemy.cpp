@@ -1,5 +1,8 @@
 #include "toolkit/Enemy.h"
 
+#include "platform/core/TypeRegistry.h"
+#include "shell/Effects.h"
+
 namespace farm {
 
 FARM_REGISTER_COMPONENT(Enemy);
@@ -18,8 +21,7 @@ void Enemy::OnClick() {
   if (!scene) return;
   Vector3 at = GetTransform().Position();
   at.z = particles->Position().z;
-  GameObject* burst = scene->Instantiate(particles->Owner(), at, Quaternion{});
-  scene->Destroy(burst, 1.0f);
+  SpawnEffect(particles->Owner(), at, Quaternion{}, nullptr, 1.0f);
   if (IsDestroyOnClick) {
     scene->Destroy(&self);
   } else {

@@ -1,5 +1,6 @@
 #include "toolkit/MouseDownBehaviour.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "shell/GeneralSettings.h"
 
 namespace farm {

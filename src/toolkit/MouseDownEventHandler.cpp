@@ -1,5 +1,7 @@
 #include "toolkit/MouseDownEventHandler.h"
 
+#include "platform/core/Schema.h"
+
 namespace farm {
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/core/TypeRegistry.h"
 #include "shell/GameManager.h"
 #include "shell/GeneralSettings.h"
 

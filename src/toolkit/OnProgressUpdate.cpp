@@ -1,6 +1,7 @@
 #include "toolkit/OnProgressUpdate.h"
 
 #include "framework/BaseSceneManager.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace farm {
 

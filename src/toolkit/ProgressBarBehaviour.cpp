@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/TypeRegistry.h"
 #include "toolkit/AnimationCurveBehaviour.h"
 
 namespace farm {

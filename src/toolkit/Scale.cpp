@@ -1,5 +1,7 @@
 #include "toolkit/Scale.h"
 
+#include "platform/core/TypeRegistry.h"
+
 namespace farm {
 
 FARM_REGISTER_COMPONENT(Scale);

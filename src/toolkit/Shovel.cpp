@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/anim/Animator.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/physics/Collider2D.h"
 #include "shell/GameManager.h"
 #include "toolkit/DragBehaviour.h"

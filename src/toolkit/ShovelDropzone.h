@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/core/Schema.h"
 #include "shell/Common.h"
 
 namespace farm {

@@ -1,5 +1,7 @@
 #include "toolkit/Vector3EventHandler.h"
 
+#include "platform/core/Schema.h"
+
 namespace farm {
 
 namespace {

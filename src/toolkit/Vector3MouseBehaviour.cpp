@@ -1,5 +1,7 @@
 #include "toolkit/Vector3MouseBehaviour.h"
 
+#include "platform/core/TypeRegistry.h"
+
 namespace farm {
 
 FARM_REGISTER_COMPONENT(Vector3MouseBehaviour);

@@ -274,7 +274,6 @@ class AdsTest : public EngineFixture {
     EXPECT_TRUE(platform::Settings::Instance().LoadFromTexts(more, &error)) << error;
   }
 
-
   // The facade with its two notice parts (scale curves of 0.25 s and 0.4 s, hidden at rest).
   AdsPlugin* MakePlugin() {
     GameObject* root = Make("Ads", nullptr, false);

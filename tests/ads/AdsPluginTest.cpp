@@ -13,8 +13,8 @@
 #include "analytics/TenjinAnalytics.h"
 #include "platform/sdk/ads/TestAdNetwork.h"
 #include "platform/store/PrefStore.h"
-#include "support/ScratchFolder.h"
 #include "shell/Save.h"
+#include "support/ScratchFolder.h"
 
 namespace farm {
 namespace {

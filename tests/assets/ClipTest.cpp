@@ -23,7 +23,7 @@ fs::path gBuilt;
 fs::path gSource;
 fs::path gDocs;
 
-struct ClipSpec {
+struct RequiredClip {
   std::string folder, name, kind;
   double minSeconds = 0.0, maxSeconds = 0.0;  // 0 = no limit
   int line = 0;
@@ -34,13 +34,13 @@ struct Limits {
   double joinWindowSeconds = 0, joinStepPercentile = 0, joinMargin = 0;
 };
 
-std::vector<ClipSpec> gClips;
+std::vector<RequiredClip> gClips;
 std::string gListError;
 Limits gLimits;
 
 // Reads assets/sound/required.txt: Folder Name Kind Seconds Description.
-std::vector<ClipSpec> ReadRequired(const fs::path& path, std::string& error) {
-  std::vector<ClipSpec> out;
+std::vector<RequiredClip> ReadRequired(const fs::path& path, std::string& error) {
+  std::vector<RequiredClip> out;
   std::ifstream in(path);
   if (!in) {
     error = "cannot read " + path.string();
@@ -54,7 +54,7 @@ std::vector<ClipSpec> ReadRequired(const fs::path& path, std::string& error) {
     ++lineNo;
     if (text.empty() || text[0] == '#') continue;
     std::istringstream ls(text);
-    ClipSpec c;
+    RequiredClip c;
     std::string seconds;
     c.line = lineNo;
     ls >> c.folder >> c.name >> c.kind >> seconds;
@@ -154,12 +154,12 @@ Join MeasureJoin(const std::vector<float>& x, size_t window, double percentile, 
   return j;
 }
 
-void PrintTo(const ClipSpec& c, std::ostream* os) { *os << c.folder << "/" << c.name; }
+void PrintTo(const RequiredClip& c, std::ostream* os) { *os << c.folder << "/" << c.name; }
 
-class Clip : public testing::TestWithParam<ClipSpec> {};
+class Clip : public testing::TestWithParam<RequiredClip> {};
 
 TEST_P(Clip, MeetsItsLimits) {
-  const ClipSpec& c = GetParam();
+  const RequiredClip& c = GetParam();
   const fs::path file = gBuilt / c.folder / (c.name + ".ogg");
   ASSERT_TRUE(fs::exists(file)) << "missing clip " << file << " (add a recipe "
                                 << "assets/sound/" << c.folder << "/" << c.name << ".json)";
@@ -198,7 +198,7 @@ TEST_P(Clip, MeetsItsLimits) {
   }
 }
 
-std::string ClipName(const testing::TestParamInfo<ClipSpec>& info) {
+std::string ClipName(const testing::TestParamInfo<RequiredClip>& info) {
   return info.param.folder + "_" + info.param.name;
 }
 
@@ -207,14 +207,14 @@ INSTANTIATE_TEST_SUITE_P(Required, Clip, testing::ValuesIn(gClips), ClipName);
 TEST(ClipList, Reads) {
   EXPECT_TRUE(gListError.empty()) << gListError;
   std::set<std::string> seen;
-  for (const ClipSpec& c : gClips)
+  for (const RequiredClip& c : gClips)
     EXPECT_TRUE(seen.insert(c.folder + "/" + c.name).second)
         << "listed twice: " << c.folder << "/" << c.name << " (line " << c.line << ")";
 }
 
 TEST(ClipList, EveryBuiltClipIsListed) {
   std::set<std::string> listed;
-  for (const ClipSpec& c : gClips) listed.insert(c.folder + "/" + c.name);
+  for (const RequiredClip& c : gClips) listed.insert(c.folder + "/" + c.name);
   for (const auto& entry : fs::recursive_directory_iterator(gBuilt)) {
     if (entry.path().extension() != ".ogg") continue;
     const std::string key =
@@ -229,7 +229,7 @@ TEST(ClipList, DocsDescribeEveryClip) {
   std::stringstream ss;
   ss << in.rdbuf();
   const std::string docs = ss.str();
-  for (const ClipSpec& c : gClips)
+  for (const RequiredClip& c : gClips)
     EXPECT_TRUE(docs.find("`" + c.name + "`") != std::string::npos)
         << gDocs << " does not describe `" << c.name << "`";
 }

@@ -174,7 +174,7 @@ TEST(Dsp, EnvelopeRisesHoldsAndReleasesToZero) {
 
 TEST(Dsp, BandPassPassesItsCentreAndCutsFarAway) {
   auto gainAt = [](double hz) {
-    FilterSpec cfg;
+    FilterParams cfg;
     cfg.kind = FilterKind::Bandpass;
     cfg.freq = Curve(1000.0);
     cfg.q = 4.0;

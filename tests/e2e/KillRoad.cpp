@@ -115,10 +115,11 @@ int main(int argc, char** argv) {
     }
   }
   auto args = [&](int run, const char* script = "road.script") {
-    return std::vector<std::string>{
-        farm,         "--headless",           "--assets", assets,
-        "--data-dir", data.string(),          "--script", (work / script).string(),
-        "--seed",     std::to_string(run + 2)};
+    return std::vector<std::string>{farm, "--headless", "--assets", assets, "--data-dir",
+                                    data.string(), "--script", (work / script).string(), "--seed",
+                                    std::to_string(run + 2),
+                                    // The road follows the carrots game, whatever else is listed.
+                                    "--set", "shell.miniGames=[\"carrots\"]"};
   };
   auto fail = [&](int run, const std::string& why) {
     std::cerr << "farm_kill_road: after kill " << run << ": " << why << " (data kept in " << data

@@ -81,6 +81,8 @@ class HubTest : public ShellTest {
     return {"OpenMenuSound", "CloseMenuSound", "WhenBuyCoins", "WhenBuyCouns_MainSound"};
   }
   std::string OnUi0() const { return ClipOn(sounds->AudioSources[0]); }
+  // The purchase sounds' channel.
+  std::string OnUi4() const { return ClipOn(sounds->AudioSources[4]); }
   static bool Blocked() { return GeneralSettings::IsBlockInput; }
   static int Pref(const std::string& key, int fallback = -1) {
     return PrefStore::Instance().GetInt(key, fallback);

@@ -77,12 +77,14 @@ class PurchaseTest : public ShopTest {
 
 TEST_F(PurchaseTest, ADecorationIsPaidOnceKeptAndPutOnTheFarm) {
   farm->CurrentCoins = 50;
-  farm->ShopManager = MakeClosedShop();  // the open one's closing sound would cut the purchase's
   OpenShop(1);
   shop->BuyItem(fence);
   EXPECT_EQ(Coins(), 30);
   EXPECT_EQ(Pref("Coins"), 30);
-  EXPECT_EQ(OnUi0(), "WhenBuyCouns_MainSound");
+  // The shop closes with its sound at once; the purchase sound goes on beside it.
+  EXPECT_EQ(OnUi0(), "CloseMenuSound");
+  EXPECT_EQ(OnUi4(), "WhenBuyCouns_MainSound");
+  EXPECT_TRUE(sounds->AudioSources[4]->IsPlaying());
   EXPECT_TRUE(fence->IsBought);
   EXPECT_EQ(Pref("Shop_Fence_Two"), 1);
   EXPECT_FALSE(fence->Button->ActiveSelf());
@@ -91,12 +93,55 @@ TEST_F(PurchaseTest, ADecorationIsPaidOnceKeptAndPutOnTheFarm) {
   EXPECT_EQ(events->names, (std::vector<std::string>{"Fence_2"}));
 
   RunFor(1.5);
-  sounds->AudioSources[0]->Stop();
+  sounds->AudioSources[4]->Stop();
+  OpenShop(1);
   shop->BuyItem(fence);
   EXPECT_EQ(Coins(), 30) << "chosen again for free";
-  EXPECT_NE(OnUi0(), "WhenBuyCouns_MainSound");
+  EXPECT_NE(OnUi4(), "WhenBuyCouns_MainSound");
   EXPECT_EQ(events->names, (std::vector<std::string>{"Fence_2", "Fence_2"}));
 }
+
+// The game writes what a frame changed in one file at the frame's end: a purchase and the
+// coins it costs are never written apart, so a kill can lose neither one alone.
+struct OneWriteCase {
+  const char* name;
+  bool decoration;  // else produce
+  int coins;
+};
+
+class PurchaseWriteTest : public PurchaseTest, public ::testing::WithParamInterface<OneWriteCase> {
+ protected:
+  ~PurchaseWriteTest() override { PrefStore::Instance().SetDeferred(false); }
+};
+
+TEST_P(PurchaseWriteTest, APurchaseAndItsPaymentReachTheDiskInOneWrite) {
+  const OneWriteCase& c = GetParam();
+  PrefStore& prefs = PrefStore::Instance();
+  prefs.SetDeferred(true);
+  MakeSceneHolder();
+  prefs.Commit();
+  ASSERT_TRUE(prefs.WaitForWrites());
+  const uint64_t writes = prefs.Stats().writes;
+
+  shop->BuyItem(c.decoration ? fence : carrot);
+  EXPECT_EQ(Coins(), c.coins);
+  EXPECT_EQ(prefs.Stats().writes, writes) << "nothing is written before the frame's end";
+  prefs.Commit();
+  ASSERT_TRUE(prefs.WaitForWrites());
+  EXPECT_EQ(prefs.Stats().writes, writes + 1);
+  PrefStore disk;
+  ASSERT_TRUE(disk.Open(platform::testing::TestDataFolder()));
+  EXPECT_EQ(disk.GetInt("Coins", -1), c.coins);
+  if (c.decoration) {
+    EXPECT_EQ(disk.GetInt("Shop_Fence_Two", 0), 1);
+    EXPECT_EQ(disk.GetInt("Fence", -1), 2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Purchases, PurchaseWriteTest,
+                         ::testing::Values(OneWriteCase{"decoration", true, 80},
+                                           OneWriteCase{"produce", false, 85}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PurchaseTest, TooFewCoinsOpenTheCoinsPanelAndChangeNothingElse) {
   farm->CurrentCoins = 19;
@@ -154,7 +199,7 @@ TEST_P(ProduceWithoutGameTest, CostsNothingAndLeavesTheChosenMiniGameAlone) {
   shop->BuyItem(c.hay ? hay : carrot);
   EXPECT_EQ(Coins(), 100);
   EXPECT_EQ(Pref("Coins"), 100);
-  EXPECT_NE(OnUi0(), "WhenBuyCouns_MainSound");
+  EXPECT_NE(OnUi4(), "WhenBuyCouns_MainSound");
   EXPECT_EQ(holder->CurrentScene().Type(), ShopItemType::Apple);
 }
 
@@ -183,7 +228,7 @@ TEST_F(PurchaseTest, TheRewardedOfferPaysExactlyAHundredOnTheNextFrame) {
   testing::LogRecorder log;
   shop->BuyItem(offer);
   EXPECT_EQ(ads->rewardedShown, 1);
-  EXPECT_EQ(OnUi0(), "WhenBuyCoins");
+  EXPECT_EQ(OnUi4(), "WhenBuyCoins");
   ads->pending();
   EXPECT_EQ(Coins(), 4) << "the grant waits for the main-thread queue";
   EXPECT_TRUE(log.Has("!!!!! End_FUNCTION = 100"));

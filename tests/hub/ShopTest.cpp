@@ -1,6 +1,8 @@
 #include <climits>
 
 #include "ShopFixture.h"
+#include "hub/ShopDragArea.h"
+#include "hub/ShopScroll.h"
 
 namespace farm {
 namespace {
@@ -108,11 +110,15 @@ TEST_F(ShopTest, TheCoinsPanelTakesThePlaceOfTheShopPanelAndGivesItBack) {
   EXPECT_EQ(shop->BuyCoinsScreen->GetTransform().Position(), (Vector3{0, 0, 0}));
   EXPECT_TRUE(Shown());
 
+  // Closing: the coins panel goes up as the shop panel comes back under its dim, at once.
   shop->CloseBuyCoinsScreen();
   EXPECT_FALSE(shop->IsBuyCoinsScreenOpen());
-  RunFor(1.65);
+  RunFor(0.5);
+  EXPECT_GT(shop->Shop->GetTransform().Position().y, -3) << "on its way back";
+  EXPECT_LT(shop->BuyCoinsScreen->GetTransform().Position().y, 3) << "on its way up";
+  EXPECT_TRUE(shop->Background->Owner().ActiveInHierarchy());
+  RunFor(0.65);
   EXPECT_FALSE(shop->BuyCoinsScreenBackground->Owner().ActiveSelf());
-  RunFor(1.1);
   EXPECT_EQ(shop->BuyCoinsScreen->GetTransform().Position(), (Vector3{0, 3, 0}));
   EXPECT_EQ(shop->Shop->GetTransform().Position(), (Vector3{0, 0, 0})) << "the shop is back";
   EXPECT_FALSE(Blocked());
@@ -166,6 +172,37 @@ INSTANTIATE_TEST_SUITE_P(
                       ScrollCase{"right_arrow", -2.5f, {"right"}, 2},
                       ScrollCase{"arrows_clamp", -2.5f, {"left", "left", "left"}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The window's drag area stays where it is and hands its drags to the pages' scroll, which
+// moves the pages and snaps them to a page when the drag ends.
+TEST_F(ShopTest, TheDragAreaScrollsThePagesAndStaysOverTheWindow) {
+  auto* scroll = shop->Container->Owner().AddComponent<ShopScroll>();
+  shop->ShopScroll = scroll;
+  scroll->OnEndDragEvent.AddListener([this] { shop->OnEndDrag(); });
+  GameObject* areaObject = Make("DragArea", shop->Shop->GetGameObject());
+  auto* area = areaObject->AddComponent<ShopDragArea>();
+  area->Scroll = scroll;
+  OpenShop(0);
+  const Vector3 areaAt = areaObject->GetTransform().Position();
+  auto pointer = [](float x) {
+    PointerEventData d;
+    d.WorldPosition = {x, 0, 0};
+    return d;
+  };
+  PointerEventData d = pointer(1);
+  area->OnBeginDrag(d);
+  d = pointer(0);
+  area->OnDrag(d);
+  d = pointer(-1.0f);
+  area->OnDrag(d);
+  EXPECT_FLOAT_EQ(shop->Container->LocalPosition().x, -2.0f);
+  EXPECT_EQ(areaObject->GetTransform().Position(), areaAt);
+  area->OnEndDrag(d);
+  RunFor(1.0);
+  EXPECT_EQ(shop->CurrentContentIndex(), 1);
+  EXPECT_FLOAT_EQ(shop->Container->LocalPosition().x, -2.5f);
+  EXPECT_EQ(areaObject->GetTransform().Position(), areaAt);
+}
 
 }  // namespace
 }  // namespace farm

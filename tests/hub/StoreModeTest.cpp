@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "ShopFixture.h"
 #include "shell/Character.h"
 #include "shell/Fade.h"
@@ -179,6 +181,130 @@ TEST_F(StoreModeTest, TheCoinCounterClosesTheCoinsPanelAndOpensTheFirstPageASeco
   RunFor(1.05);
   EXPECT_TRUE(PageActive(0));
   EXPECT_TRUE(shop->IsOpening());
+  // The shop panel came back with the coins panel's going; the opening does not play it again.
+  const float y = shop->Shop->GetTransform().Position().y;
+  Frame();
+  EXPECT_GE(shop->Shop->GetTransform().Position().y, y);
+  RunFor(1);
+  EXPECT_EQ(shop->Shop->GetTransform().Position(), (Vector3{0, 0, 0}));
+}
+
+// --- Leaving the hub ---
+
+// A shop's delayed opening (the coin counter's, the reward shop's, the one after the rewarded
+// coins) must not come due over the screen the road has gone to, whatever slide ends during the
+// fade; a shop still open when the road leaves is gone behind the full cover.
+struct LeaveCase {
+  const char* name;
+  // Starts a delayed opening; returns the shop it opens.
+  std::function<ShopManager*(class LeaveHubTest&)> request;
+  // Seconds from the request until the child leaves.
+  double leaveAfter;
+  bool toTitle;
+};
+
+class LeaveHubTest : public StoreModeTest, public ::testing::WithParamInterface<LeaveCase> {
+ protected:
+  LeaveHubTest() { shop->SceneHolder = holder; }
+  void Leave(bool toTitle) {
+    if (toTitle) {
+      holder->OnReturnToStartClick();
+    } else {
+      holder->OpenScene();
+    }
+  }
+
+ public:
+  ShopManager* CoinCounter() {
+    farm->OnCoinsClick();
+    return shop;
+  }
+  ShopManager* RewardShopRequest() {
+    MakeAds();
+    farm->OnRewardShopClick(1);
+    return reward;
+  }
+  ShopManager* RewardedCoins() {
+    MakeAds();
+    OpenShop(0);
+    shop->Get100Coins();
+    return shop;
+  }
+};
+
+TEST_P(LeaveHubTest, WithoutLeavingTheRequestOpensItsShop) {
+  ShopManager* opened = GetParam().request(*this);
+  RunFor(2.5);
+  EXPECT_TRUE(opened->IsShown());
+}
+
+TEST_P(LeaveHubTest, NoShopOpensOnceTheRoadHasLeft) {
+  const LeaveCase& c = GetParam();
+  testing::LogRecorder log;
+  c.request(*this);
+  RunFor(c.leaveAfter);
+  ASSERT_FALSE(Blocked()) << "the child can leave";
+  Leave(c.toTitle);
+  EXPECT_TRUE(holder->HubLeft());
+  RunFor(0.6);
+  EXPECT_TRUE(Blocked()) << "the hub buttons' slides (0.4 s) do not end the fade's block";
+  RunFor(3.4);
+  EXPECT_FALSE(shop->IsShown());
+  EXPECT_FALSE(reward->IsShown());
+  EXPECT_FALSE(Blocked());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, LeaveHubTest,
+    ::testing::Values(LeaveCase{"CoinCounterThenTitle", &LeaveHubTest::CoinCounter, 0.3, true},
+                      LeaveCase{"CoinCounterThenMiniGame", &LeaveHubTest::CoinCounter, 0.3, false},
+                      LeaveCase{"RewardShopThenTitle", &LeaveHubTest::RewardShopRequest, 0.5, true},
+                      LeaveCase{"RewardedCoinsThenTitle", &LeaveHubTest::RewardedCoins, 1.2, true},
+                      LeaveCase{"RewardedCoinsThenMiniGame", &LeaveHubTest::RewardedCoins, 1.2,
+                                false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoreModeTest, AShopStillOpenWhenTheRoadLeavesIsGoneBehindTheFullCover) {
+  MakeAds();
+  farm->OnRewardShopClick(1);
+  RunFor(3.1);
+  ASSERT_TRUE(reward->IsShown());
+  ASSERT_FALSE(Blocked());
+  holder->OnReturnToStartClick();
+  RunFor(1.2);
+  EXPECT_TRUE(reward->IsShown()) << "still there until full cover";
+  RunFor(0.1);
+  EXPECT_FALSE(reward->IsShown());
+  RunFor(1.3);
+  EXPECT_FALSE(Blocked());
+}
+
+TEST_F(StoreModeTest, OnTheTitleNoCallOpensAShop) {
+  shop->SceneHolder = holder;
+  holder->OnReturnToStartClick();
+  RunFor(2.6);
+  ASSERT_FALSE(Blocked());
+  testing::LogRecorder log;
+  shop->ChangeContent(1);
+  reward->Open();
+  EXPECT_FALSE(shop->IsShown());
+  EXPECT_FALSE(reward->IsShown());
+  EXPECT_FALSE(Blocked());
+  EXPECT_TRUE(log.Has("Shop stays closed: the road has left the hub"));
+}
+
+TEST_F(StoreModeTest, BackInTheHubTheShopsOpenAgain) {
+  shop->SceneHolder = holder;
+  holder->OnReturnToStartClick();
+  RunFor(2.6);
+  ASSERT_TRUE(holder->HubLeft());
+  holder->OnPlayClick();
+  RunFor(3.8);
+  EXPECT_FALSE(holder->HubLeft());
+  ASSERT_FALSE(Blocked());
+  farm->OnCoinsClick();
+  RunFor(1.1);
+  EXPECT_TRUE(shop->IsShown());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ShellFixture.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/SoundManager.h"
 
 namespace farm {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "ShellFixture.h"
+#include "platform/app/Settings.h"
 #include "shell/BorderFit.h"
 #include "shell/CameraManager.h"
 #include "shell/GameManager.h"
 #include "shell/GeneralSettings.h"
+#include "toolkit/AnimationCurveBehaviour.h"
 
 namespace farm {
 namespace {
@@ -169,6 +171,139 @@ TEST_F(ScreenFitTest, BorderAutoPinsToAnEdgeOnItsFirstFrame) {
     EXPECT_FLOAT_EQ(p.y, 4);
     EXPECT_FLOAT_EQ(p.z, 1);
   }
+}
+
+// --- Edge anchors and width fits ---
+
+// A hub button 0.208 from its edge on the design screen, and where it is on other shapes: as
+// far from its edge (or, not following narrower screens, at its design place there).
+struct AnchorCase {
+  const char* name;
+  int width, height;
+  TextAnchor anchor;
+  bool followNarrower;
+  float x;  // design x: -1.57 on the left, 1.57 on the right
+};
+
+class EdgeAnchorTest : public ScreenFitTest, public ::testing::WithParamInterface<AnchorCase> {};
+
+TEST_P(EdgeAnchorTest, KeepsItsDistanceFromTheEdgeWithItsCurve) {
+  const AnchorCase& c = GetParam();
+  const bool left = c.anchor == TextAnchor::MiddleLeft || c.anchor == TextAnchor::UpperLeft;
+  const float design = left ? -1.57f : 1.57f;
+  MakeCamera();
+  GameObject* g = Make("Button", nullptr, false);
+  g->GetTransform().SetPosition({design, 1.5f, -3});
+  auto* curve = g->AddComponent<AnimationCurveBehaviour>();
+  curve->Origin = {design, 0.8f, -3};
+  curve->Target = {design, 1.5f, -3};
+  auto* anchor = g->AddComponent<EdgeAnchor>();
+  anchor->Anchor = c.anchor;
+  anchor->FollowNarrower = c.followNarrower;
+  g->SetActive(true);
+  EXPECT_FLOAT_EQ(g->GetTransform().Position().x, design) << "the design screen";
+
+  Camera::SetScreenSize(c.width, c.height);
+  Frame();
+  EXPECT_NEAR(g->GetTransform().Position().x, c.x, 1e-3);
+  EXPECT_FLOAT_EQ(g->GetTransform().Position().y, 1.5f);
+  EXPECT_NEAR(curve->Origin.x, c.x, 1e-3);
+  EXPECT_NEAR(curve->Target.x, c.x, 1e-3);
+  EXPECT_FLOAT_EQ(curve->Origin.y, 0.8f);
+  // Back on the design screen, back at the design place: shifts do not pile up.
+  Camera::SetScreenSize(1920, 1080);
+  Frame();
+  EXPECT_NEAR(g->GetTransform().Position().x, design, 1e-4);
+  EXPECT_NEAR(curve->Origin.x, design, 1e-4);
+}
+
+constexpr float kFourThirds = 4.0f / 3.0f - 16.0f / 9.0f;     // edge offset at 4:3 (-0.444)
+constexpr float kTwentyNinths = 20.0f / 9.0f - 16.0f / 9.0f;  // at 20:9 (+0.444)
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, EdgeAnchorTest,
+    ::testing::Values(
+        AnchorCase{"LeftOn4by3", 1024, 768, TextAnchor::MiddleLeft, true, -1.57f - kFourThirds},
+        AnchorCase{"LeftOn20by9", 2400, 1080, TextAnchor::MiddleLeft, true, -1.57f - kTwentyNinths},
+        AnchorCase{"UpperLeftIsLeft", 2400, 1080, TextAnchor::UpperLeft, true,
+                   -1.57f - kTwentyNinths},
+        AnchorCase{"RightOn4by3", 2732, 2048, TextAnchor::MiddleRight, true, 1.57f + kFourThirds},
+        AnchorCase{"RightOn16by10", 1280, 800, TextAnchor::MiddleRight, true,
+                   1.57f + 1.6f - 16.0f / 9.0f},
+        AnchorCase{"RightOn20by9", 2400, 1080, TextAnchor::MiddleRight, true,
+                   1.57f + kTwentyNinths},
+        AnchorCase{"OnlyOutwardsStaysOn4by3", 1024, 768, TextAnchor::MiddleRight, false, 1.57f},
+        AnchorCase{"OnlyOutwardsMovesOn20by9", 2400, 1080, TextAnchor::MiddleLeft, false,
+                   -1.57f - kTwentyNinths}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScreenFitTest, WidthFitShrinksWhatIsWiderThanTheScreenAndOnlyThat) {
+  MakeCamera();
+  GameObject* g = Make("Panel", nullptr, false);
+  g->GetTransform().SetLocalScale({0.5f, 0.5f, 1});
+  auto* fit = g->AddComponent<WidthFit>();
+  fit->Width = 2.9f;
+  fit->Margin = 0.05f;
+  g->SetActive(true);
+  EXPECT_FLOAT_EQ(fit->Factor(), 1) << "fits 16:9";
+  EXPECT_EQ(g->GetTransform().LocalScale(), (Vector3{0.5f, 0.5f, 1}));
+  const std::pair<int, float> shapes[] = {
+      {1440, (2 * 4.0f / 3.0f) / 3.0f}, {1280 * 1080 / 800, 1}, {2400, 1}, {1440, 0.8889f}};
+  for (auto [width, factor] : shapes) {
+    Camera::SetScreenSize(width, 1080);
+    Frame();
+    SCOPED_TRACE(width);
+    EXPECT_NEAR(fit->Factor(), factor, 1e-3);
+    EXPECT_NEAR(g->GetTransform().LocalScale().x, 0.5f * factor, 1e-3);
+    EXPECT_NEAR(g->GetTransform().LocalScale().y, 0.5f * factor, 1e-3);
+    EXPECT_FLOAT_EQ(g->GetTransform().LocalScale().z, 1);
+  }
+}
+
+// --- The play area above the banner ---
+
+class PlayAreaTest : public ScreenFitTest {
+ protected:
+  void SetUp() override {
+    ScreenFitTest::SetUp();
+    ASSERT_TRUE(Settings::Instance().LoadFromTexts({{"screen", R"({"bannerStrip": 90})"}}));
+    camera = MakeCamera(0);
+    game = Make("Game", nullptr, false);
+    game->AddComponent<PlayArea>();
+  }
+  // Window pixels from the top of a world height.
+  float RowOf(float y) const { return camera->WorldToWindowPixels({0, y, 0}).y; }
+
+  Camera* camera = nullptr;
+  GameObject* game = nullptr;
+};
+
+TEST_F(PlayAreaTest, TheDesignHeightSitsAboveTheBannerStripWhileTheGameIsOpen) {
+  for (auto [w, h] : {std::pair{1920, 1080}, {1024, 768}, {2400, 1080}, {2732, 2048}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    Camera::SetScreenSize(w, h);
+    game->SetActive(true);
+    EXPECT_NEAR(RowOf(1), 0, 0.01) << "the top stays";
+    EXPECT_NEAR(RowOf(-1), h * 11.0f / 12.0f, 0.01) << "the design bottom meets the strip";
+    EXPECT_NEAR(camera->OrthographicSize, 12.0f / 11.0f, 1e-5);
+    game->SetActive(false);
+    EXPECT_FLOAT_EQ(camera->OrthographicSize, 1);
+    EXPECT_EQ(camera->GetTransform().Position(), (Vector3{0, 0, -10}));
+  }
+}
+
+TEST_F(PlayAreaTest, APlacementMadeMeanwhileStandsWhenTheGameCloses) {
+  game->SetActive(true);
+  camera->GetTransform().SetPosition({10, 0, -10});  // the hub, before the game is hidden
+  game->SetActive(false);
+  EXPECT_EQ(camera->GetTransform().Position(), (Vector3{10, 0, -10}));
+  EXPECT_FLOAT_EQ(camera->OrthographicSize, 1);
+}
+
+TEST_F(PlayAreaTest, WithoutAStripTheViewIsLeftAlone) {
+  Settings::Instance().Clear();
+  game->SetActive(true);
+  EXPECT_FLOAT_EQ(camera->OrthographicSize, 1);
+  EXPECT_EQ(camera->GetTransform().Position(), (Vector3{0, 0, -10}));
 }
 
 // --- Camera manager ---

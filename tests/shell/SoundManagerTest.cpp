@@ -5,6 +5,7 @@
 #include <set>
 
 #include "ShellFixture.h"
+#include "platform/app/Settings.h"
 
 namespace farm {
 namespace {
@@ -217,6 +218,38 @@ INSTANTIATE_TEST_SUITE_P(
                                   "no Random sounds"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The game plays on effect channels 0 to 4 (audio.effectChannels 5): a scene that wires fewer
+// gets the others made when the manager wakes, so a sound on the last one is heard.
+struct ChannelCountCase {
+  const char* name;
+  int wired, set, channels;
+};
+
+class EffectChannelCountTest : public SoundManagerTest,
+                               public ::testing::WithParamInterface<ChannelCountCase> {};
+
+TEST_P(EffectChannelCountTest, TheSetNumberOfChannelsIsThere) {
+  const ChannelCountCase& c = GetParam();
+  ASSERT_TRUE(Settings::Instance().LoadFromTexts(
+      {{"audio", "{\"effectChannels\": " + std::to_string(c.set) + "}"}}));
+  SoundManager* sm = MakeSoundManager({{"Farm", SoundType::Farm, {"GainCoins"}}}, c.wired);
+  ASSERT_EQ(static_cast<int>(sm->AudioSources.size()), c.channels);
+  for (int i = 0; i < c.channels; ++i) {
+    ASSERT_TRUE(sm->AudioSources[i]) << i;
+    EXPECT_EQ(sm->AudioSources[i]->Owner().Name, "Effect" + std::to_string(i));
+    EXPECT_EQ(sm->AudioSources[i]->Kind, AudioKind::Effect);
+  }
+  sm->Play(SoundType::Farm, "GainCoins", c.channels - 1);
+  EXPECT_EQ(ClipOn(sm->AudioSources[c.channels - 1]), "GainCoins");
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, EffectChannelCountTest,
+                         ::testing::Values(ChannelCountCase{"FourWired", 4, 5, 5},
+                                           ChannelCountCase{"NoneWired", 0, 5, 5},
+                                           ChannelCountCase{"AllWired", 5, 5, 5},
+                                           ChannelCountCase{"MoreWiredThanSet", 6, 5, 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SoundManagerTest, PlayBeforeCreationLoadsFirst) {
   GameObject* root = Make("Late", nullptr, false);
   auto* sm = root->AddComponent<SoundManager>();
@@ -230,6 +263,64 @@ TEST_F(SoundManagerTest, PlayBeforeCreationLoadsFirst) {
   EXPECT_FALSE(log.Has("already added"));
   EXPECT_EQ(sm->ClipCount(SoundType::Farm), 1u);
 }
+
+}  // namespace
+}  // namespace farm
+
+namespace farm {
+namespace {
+
+// The build's sound manifest: every sound it lists loads, by the type its folder is named after,
+// beside the holders written in the scene; a broken manifest is an error naming it and adds
+// nothing.
+struct ManifestCase {
+  const char* name;
+  const char* manifest;  // written to sound/sounds.json; null: no file
+  size_t farm, random, ui;
+  const char* error;  // a part of the error logged; "" for none
+};
+
+class SoundManifestTest : public testing::ShellTest,
+                          public ::testing::WithParamInterface<ManifestCase> {};
+
+TEST_P(SoundManifestTest, LoadsWhatTheManifestListsBesideTheHolders) {
+  const ManifestCase& c = GetParam();
+  WriteClips("Farm", {"CowSound", "GainCoins"});
+  WriteClips("Random", {"TuneA"});
+  WriteClips("Ui", {"EnterButton"});
+  if (c.manifest) assets_.Write("sound/sounds.json", c.manifest);
+  GoLive();
+  LogRecorder log;
+  GameObject* root = Make("Sounds", nullptr, false);
+  auto* sm = root->AddComponent<SoundManager>();
+  sm->Manifest = "sound/sounds.json";
+  sm->Holders = {{"Ui", SoundType::UI, {"EnterButton"}}};
+  root->SetActive(true);
+  EXPECT_EQ(sm->ClipCount(SoundType::Farm), c.farm);
+  EXPECT_EQ(sm->ClipCount(SoundType::Random), c.random);
+  EXPECT_EQ(sm->ClipCount(SoundType::UI), c.ui) << "the holders load either way";
+  if (std::string(c.error).empty()) {
+    EXPECT_TRUE(log.At(LogLevel::Error).empty());
+  } else {
+    ASSERT_FALSE(log.At(LogLevel::Error).empty());
+    EXPECT_NE(log.At(LogLevel::Error)[0].find("sound/sounds.json"), std::string::npos);
+    EXPECT_TRUE(log.Has(c.error, LogLevel::Error)) << c.error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manifests, SoundManifestTest,
+    ::testing::Values(
+        ManifestCase{"every_listed_sound",
+                     R"({"Farm": ["CowSound", "GainCoins"], "Random": ["TuneA"], "UI": []})", 2, 1,
+                     1, ""},
+        ManifestCase{"no_manifest", nullptr, 0, 0, 1, "cannot read the sound manifest"},
+        ManifestCase{"not_an_object", R"(["Farm"])", 0, 0, 1, "expected {"},
+        ManifestCase{"a_folder_that_is_no_sound_type",
+                     R"({"Farm": ["CowSound"], "Music": ["TuneA"]})", 0, 0, 1, "/Music"},
+        ManifestCase{"names_that_are_not_text", R"({"Farm": [1, 2]})", 0, 0, 1,
+                     "expected sound names"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace farm

@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <typeindex>
 
 #include "ShellFixture.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/MobileUtilsScript.h"
 #include "shell/ObjectPool.h"
 #include "shell/PooledObject.h"
@@ -224,6 +226,21 @@ TEST_F(PoolTest, IdleInstancesComeBackLastInFirstOut) {
   EXPECT_TRUE(b->Owner().ActiveSelf()) << "an idle instance is activated";
   EXPECT_EQ(bubble->GetPooledInstance(), a);
   EXPECT_EQ(Pool()->AvailableObjectsCount(), 0);
+}
+
+TEST_F(PoolTest, APoolGoesWithItsTemplateAndTakesItsInstancesAlong) {
+  PooledObject* a = bubble->GetPooledInstance();
+  PooledObject* b = bubble->GetPooledInstance();
+  b->ReturnToPool();
+  Handle<GameObject> pool(Pool()->GetGameObject()), busy(a->GetGameObject()),
+      idle(b->GetGameObject());
+  Frame();
+  EXPECT_TRUE(pool) << "kept while its template is there";
+  Destroy(bubble->GetGameObject());
+  Frames(2);
+  EXPECT_FALSE(pool);
+  EXPECT_FALSE(busy);
+  EXPECT_FALSE(idle);
 }
 
 // The idle instance on top was destroyed from outside: a fresh, active one is returned.

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -25,6 +27,21 @@ inline std::string FarmBinary() {
   auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
   auto candidate = self.parent_path().parent_path() / "farm";
   return !ec && std::filesystem::exists(candidate, ec) ? candidate.string() : std::string();
+}
+
+// `s` quoted for the shell.
+inline std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// A file's whole text; empty when it cannot be read.
+inline std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 }  // namespace platform::testing

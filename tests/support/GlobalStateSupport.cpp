@@ -87,6 +87,7 @@ void ResetGlobalState() {
 
   // Stored data: an empty store in the program's own folder, never the user's.
   DataFolder::Set(TestDataFolder());
+  PrefStore::Instance().SetDeferred(false);
   PrefStore::Instance().Open(TestDataFolder());
   PrefStore::Instance().DeleteAll();
 

@@ -1,7 +1,9 @@
 // The game in headless Chromium, played by touch events only. Loads the test page (the game
 // built with its test hooks), plays a play script (tests/e2e/carrots.script: the same taps and
 // drags, aimed at the positions the hooks give for the objects the script names), reloads and
-// checks that the coins were kept, and saves screenshots and the page's figures.
+// checks that the coins were kept, and saves screenshots and the page's figures. The road runs as
+// the desktop's does: seed 1, carrots the only game the hub offers (every listed game is in the
+// page all the same, and the test checks that it is).
 //
 //   node tests/web/road.mjs [--page DIR] [--script FILE] [--out DIR] [--chromium PATH]
 //
@@ -36,6 +38,8 @@ for (let i = 2; i < process.argv.length; i += 2) {
 const started = Date.now();
 const say = (text) => console.log(`[${((Date.now() - started) / 1000).toFixed(1).padStart(6)} s] ${text}`);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// The desktop road's command line (tests/e2e/CMakeLists.txt), passed through the page.
+const gameArguments = ["--seed", "1", "--set", 'shell.miniGames=["carrots"]'];
 
 class Failure extends Error {}
 
@@ -310,6 +314,7 @@ async function main() {
       log.add("pageerror: " + e.message);
       say(`page error: ${e.message}`);
     });
+    await page.evaluateOnNewDocument((a) => { window.farmExtraArguments = a; }, gameArguments);
     const touch = await page.createCDPSession();
     await touch.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 1 });
 
@@ -320,6 +325,19 @@ async function main() {
       performance.getEntriesByType("navigation").concat(performance.getEntriesByType("resource"))
         .reduce((sum, e) => sum + (e.transferSize || 0), 0));
     say(`downloaded ${(figures.transferredBytes / 1048576).toFixed(2)} MiB (compressed)`);
+    // Every game of the list is in the page's asset tree.
+    const shipped = await page.evaluate(() => {
+      const text = new TextDecoder().decode(Module.FS.readFile("/assets/scenes/minigames.json"));
+      const list = JSON.parse(text.split("\n").filter((l) => !/^\s*\/\//.test(l)).join("\n"));
+      return list.games.map((g) => [g.game,
+        Module.FS.analyzePath(`/assets/scenes/${g.game}/${g.game}.json`).exists]);
+    });
+    const missing = shipped.filter(([, found]) => !found).map(([game]) => game);
+    if (shipped.length === 0 || missing.length > 0) {
+      throw new Failure(`games listed but not in the page: ${missing.join(", ") || "(no list)"}`);
+    }
+    figures.games = shipped.map(([game]) => game);
+    say(`the page has every listed game: ${figures.games.join(", ")}`);
 
     // Browsers let sound start only after a touch: the game's audio wakes with the first one.
     const audioState = () => page.evaluate(() => {

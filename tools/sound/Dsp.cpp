@@ -251,7 +251,7 @@ double Biquad::Process(double x) {
   return y;
 }
 
-Filter::Filter(const FilterSpec& s, double noteFreq, double sampleRate)
+Filter::Filter(const FilterParams& s, double noteFreq, double sampleRate)
     : cfg(s), noteFreq(noteFreq), sampleRate(sampleRate) {
   switch (cfg.kind) {
     case FilterKind::Lowpass:
@@ -310,7 +310,7 @@ double Filter::Process(double x, double t) {
   }
 }
 
-double EffectSpec::Tail() const {
+double EffectParams::Tail() const {
   if (kind == EffectKind::Echo) {
     if (feedback <= 0.0) return delay;
     return delay * (1.0 + kLn1000 / -std::log(std::min(feedback, 0.95)));
@@ -319,7 +319,7 @@ double EffectSpec::Tail() const {
   return 0.0367 * kLn1000 / -std::log(g) + 0.05;
 }
 
-Effect::Effect(const EffectSpec& s, double sampleRate) : cfg(s) {
+Effect::Effect(const EffectParams& s, double sampleRate) : cfg(s) {
   const double scale = sampleRate / 44100.0;
   if (cfg.kind == EffectKind::Echo) {
     echo.assign(std::max<size_t>(1, static_cast<size_t>(std::lround(cfg.delay * sampleRate))), 0.0);

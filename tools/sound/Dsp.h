@@ -140,7 +140,7 @@ struct Band {
 
 enum class FilterKind { Lowpass, Highpass, Bandpass, ResonantLowpass, ResonantHighpass, Formant };
 
-struct FilterSpec {
+struct FilterParams {
   FilterKind kind = FilterKind::Lowpass;
   Curve freq;
   double q = 0.707;
@@ -159,12 +159,12 @@ struct Biquad {
 // One filter of a chain; time t selects the curve values.
 class Filter {
  public:
-  Filter(const FilterSpec& cfg, double noteFreq, double sampleRate);
+  Filter(const FilterParams& cfg, double noteFreq, double sampleRate);
   double Process(double x, double t);
 
  private:
   void Update(double t);
-  FilterSpec cfg;
+  FilterParams cfg;
   double noteFreq;
   double sampleRate;
   std::vector<double> pole;  // one-pole states, one per order
@@ -174,7 +174,7 @@ class Filter {
 
 enum class EffectKind { Echo, Reverb };
 
-struct EffectSpec {
+struct EffectParams {
   EffectKind kind = EffectKind::Echo;
   double delay = 0.25;
   double feedback = 0.35;
@@ -186,7 +186,7 @@ struct EffectSpec {
 
 class Effect {
  public:
-  Effect(const EffectSpec& cfg, double sampleRate);
+  Effect(const EffectParams& cfg, double sampleRate);
   double Process(double x);
 
  private:
@@ -199,7 +199,7 @@ class Effect {
     std::vector<double> buf;
     size_t pos = 0;
   };
-  EffectSpec cfg;
+  EffectParams cfg;
   std::vector<double> echo;
   size_t echoPos = 0;
   double echoLow = 0.0;

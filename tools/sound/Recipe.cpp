@@ -137,12 +137,12 @@ class Reader {
     return {lo, hi};
   }
 
-  FilterSpec ReadFilter(const json& v, const std::string& ptr, bool leaf) const {
+  FilterParams ReadFilter(const json& v, const std::string& ptr, bool leaf) const {
     if (!v.is_object()) Fail(ptr, "must be an object");
     auto type = v.find("type");
     if (type == v.end() || !type->is_string()) Fail(Join(ptr, "type"), "missing filter type");
     const std::string t = type->get<std::string>();
-    FilterSpec f;
+    FilterParams f;
     if (t == "formant") {
       Keys(v, ptr, {"type", "bands"});
       f.kind = FilterKind::Formant;
@@ -190,12 +190,12 @@ class Reader {
     return f;
   }
 
-  EffectSpec ReadEffect(const json& v, const std::string& ptr) const {
+  EffectParams ReadEffect(const json& v, const std::string& ptr) const {
     if (!v.is_object()) Fail(ptr, "must be an object");
     auto type = v.find("type");
     if (type == v.end() || !type->is_string()) Fail(Join(ptr, "type"), "missing effect type");
     const std::string t = type->get<std::string>();
-    EffectSpec e;
+    EffectParams e;
     if (t == "echo") {
       Keys(v, ptr, {"type", "delay", "feedback", "mix"});
       e.kind = EffectKind::Echo;

@@ -61,8 +61,8 @@ struct Node {
   uint64_t seed = 0;
   Repeat repeat;
   Scatter scatter;
-  std::vector<FilterSpec> filters;
-  std::vector<EffectSpec> effects;
+  std::vector<FilterParams> filters;
+  std::vector<EffectParams> effects;
   std::vector<Node> children;
 
   Wave wave = Wave::Sine;

@@ -121,7 +121,7 @@ class Renderer {
       for (double& v : buf) v = std::tanh(n.drive * v) / norm;
     }
     const size_t warm = static_cast<size_t>(0.5 * sr);
-    for (const FilterSpec& cfg : n.filters) {
+    for (const FilterParams& cfg : n.filters) {
       Filter f(cfg, noteFreq, sr);
       if (circular) {
         ProcessCircular(buf, warm, [&](double x, size_t i) { return f.Process(x, i / sr); });
@@ -132,7 +132,7 @@ class Renderer {
     if (n.group && !n.amp.Empty()) {
       for (size_t i = 0; i < buf.size(); ++i) buf[i] *= n.amp.At(i / sr);
     }
-    for (const EffectSpec& cfg : n.effects) {
+    for (const EffectParams& cfg : n.effects) {
       Effect e(cfg, sr);
       const size_t tail = static_cast<size_t>(cfg.Tail() * sr);
       if (circular) {

@@ -5,6 +5,7 @@
 
 #include "framework/HandController.h"
 #include "minigames/carrots/Hole.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/GameManager.h"
 #include "shell/Reset.h"
 #include "toolkit/DragBehaviour.h"
@@ -87,13 +88,12 @@ void CarrotsSceneManager::OnStageChange(StageType stage) {
   }
 }
 
-void CarrotsSceneManager::OnUpdateProgress(int currentStage, int progress) {
+void CarrotsSceneManager::OnUpdateProgress(int currentStage, int /*progress*/) {
   SceneStage* stage = CurrentStage();
   if (!stage) return;
   switch (static_cast<StageType>(currentStage)) {
     case StageType::Stage1:
-      ProgressBar->SetProgress(
-          stage->ProgressToDone > 0 ? static_cast<float>(progress) / stage->ProgressToDone : 1.0f);
+      ProgressBar->SetProgress(stage->Fraction());
       if (!stage->IsDone()) {
         StartMoleWave();
         break;

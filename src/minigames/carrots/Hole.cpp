@@ -2,7 +2,9 @@
 
 #include "framework/BaseSceneManager.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/physics/Collider2D.h"
+#include "shell/Effects.h"
 #include "shell/GameManager.h"
 #include "toolkit/Scale.h"
 
@@ -89,12 +91,8 @@ void Hole::ActivateCarrot() {
 void Hole::ShowParticles() {
   if (_isParticlesShowed) return;
   _isParticlesShowed = true;
-  Scene* scene = Owner().GetScene();
-  if (!scene) return;
-  GameObject* copy =
-      scene->Instantiate(*Particles, GetTransform().Position(), Quaternion::Identity(), &Owner());
-  copy->SetActive(true);
-  platform::Destroy(copy, ParticlesLifetime);
+  SpawnEffect(*Particles, GetTransform().Position(), Quaternion::Identity(), &Owner(),
+              ParticlesLifetime);
 }
 
 void Hole::UpdateProgress() { SceneManager->UpdateProgress(); }

@@ -160,6 +160,14 @@ json DumpCurve(const AnimationCurve& curve) {
   return out;
 }
 
+void FieldTraits<AnimationCurve>::Load(AnimationCurve& v, const json& j, LoadContext& ctx,
+                                       const std::string& ptr) {
+  AnimationCurve c;
+  if (ParseCurve(j, c, ctx, ptr)) v = std::move(c);
+}
+
+json FieldTraits<AnimationCurve>::Dump(const AnimationCurve& v) { return DumpCurve(v); }
+
 std::optional<std::map<std::string, AnimationCurve>> ParseNamedCurves(
     const std::string& text, const std::string& fileName, std::vector<LoadError>& errors) {
   json doc;

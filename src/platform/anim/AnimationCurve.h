@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Schema.h"
+#include "platform/core/Reflection.h"
+#include "platform/core/SchemaFwd.h"
 
 namespace platform {
 
@@ -53,11 +54,8 @@ json DumpCurve(const AnimationCurve& curve);
 template <>
 struct FieldTraits<AnimationCurve> {
   static std::string TypeName() { return "curve"; }
-  static void Load(AnimationCurve& v, const json& j, LoadContext& ctx, const std::string& ptr) {
-    AnimationCurve c;
-    if (ParseCurve(j, c, ctx, ptr)) v = std::move(c);
-  }
-  static json Dump(const AnimationCurve& v) { return DumpCurve(v); }
+  static void Load(AnimationCurve& v, const json& j, LoadContext& ctx, const std::string& ptr);
+  static json Dump(const AnimationCurve& v);
   static void Copy(const AnimationCurve& s, AnimationCurve& d, CopyContext&) { d = s; }
 };
 

@@ -400,4 +400,10 @@ void FieldTraits<ClipRef>::Load(ClipRef& v, const json& j, LoadContext& ctx,
   v.Asset = std::move(c);
 }
 
+json FieldTraits<ControllerRef>::Dump(const ControllerRef& v) {
+  return v.Path.empty() ? json() : json(v.Path);
+}
+
+json FieldTraits<ClipRef>::Dump(const ClipRef& v) { return v.Path.empty() ? json() : json(v.Path); }
+
 }  // namespace platform

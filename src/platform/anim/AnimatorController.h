@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/anim/AnimationClip.h"
+#include "platform/anim/AnimationRefs.h"
 
 namespace platform {
 
@@ -79,32 +80,6 @@ class AnimationLibrary {
                                                               std::vector<LoadError>& errors);
   // Forgets everything read (tests, a changed asset root).
   static void Clear();
-};
-
-// Scene-file fields naming a controller or a clip by asset path. A scene that names a missing or
-// broken file fails to load, naming it.
-struct ControllerRef {
-  std::string Path;
-  std::shared_ptr<const AnimatorController> Asset;
-};
-struct ClipRef {
-  std::string Path;
-  std::shared_ptr<const AnimationClip> Asset;
-};
-
-template <>
-struct FieldTraits<ControllerRef> {
-  static std::string TypeName() { return "animator controller"; }
-  static void Load(ControllerRef& v, const json& j, LoadContext& ctx, const std::string& ptr);
-  static json Dump(const ControllerRef& v) { return v.Path.empty() ? json() : json(v.Path); }
-  static void Copy(const ControllerRef& s, ControllerRef& d, CopyContext&) { d = s; }
-};
-template <>
-struct FieldTraits<ClipRef> {
-  static std::string TypeName() { return "animation clip"; }
-  static void Load(ClipRef& v, const json& j, LoadContext& ctx, const std::string& ptr);
-  static json Dump(const ClipRef& v) { return v.Path.empty() ? json() : json(v.Path); }
-  static void Copy(const ClipRef& s, ClipRef& d, CopyContext&) { d = s; }
 };
 
 }  // namespace platform

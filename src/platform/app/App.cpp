@@ -9,10 +9,18 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 #include <thread>
 
+#include <malloc.h>
+#include <time.h>
+#include <unistd.h>
+
 #include "platform/app/MainLoop.h"
+#include "platform/app/Monkey.h"
 #include "platform/app/Network.h"
 #include "platform/app/ScriptRunner.h"
 #include "platform/app/Settings.h"
@@ -42,6 +50,33 @@ std::vector<AppModuleFactory>& Factories() {
 
 // The longest a headless frame waits for a request or decode a routine awaits.
 constexpr double kExternalWaitLimit = 30.0;
+
+// When the process started, on the steady clock: the kernel's start time (whole clock ticks of
+// /proc/self/stat, so up to one tick early) moved from the boot clock; without it, now.
+std::chrono::steady_clock::time_point ProcessStart() {
+  const auto now = std::chrono::steady_clock::now();
+  std::ifstream in("/proc/self/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Fields count from after the command name, which may hold spaces and parentheses.
+  auto close = stat.rfind(')');
+  long ticks = sysconf(_SC_CLK_TCK);
+  timespec boot{};
+  if (close == std::string::npos || ticks <= 0 || clock_gettime(CLOCK_BOOTTIME, &boot) != 0) {
+    return now;
+  }
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+  }
+  char* end = nullptr;
+  unsigned long long startTicks = std::strtoull(field.c_str(), &end, 10);
+  if (field.empty() || *end != '\0') return now;
+  const double sinceStart = static_cast<double>(boot.tv_sec) + boot.tv_nsec * 1e-9 -
+                            static_cast<double>(startTicks) / static_cast<double>(ticks);
+  if (!(sinceStart >= 0 && sinceStart < 3600)) return now;
+  return now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                   std::chrono::duration<double>(sinceStart));
+}
 
 // The asset root (--assets, or "assets" beside the binary), then the settings with the --set
 // overrides.
@@ -96,9 +131,15 @@ const char* UsageText() {
   --scene FILE          start another scene file than scenes/game.json
   --set KEY=VALUE       override a setting (repeatable)
   --script FILE         drive the pointer from a play script
+  --monkey SEED         drive the pointer with seeded random taps, drags and waits
+  --monkey-record FILE  write the monkey's actions to FILE as a play script
+  --monkey-memory FILE  what the monkey learnt about the game (which presses leave a screen,
+                        which quit it): read if it exists, written at the end
   --trace FILE          write one JSON object a line
   --screenshot FILE     a PNG of the last frame
   --draw-frames         headless: draw every frame (otherwise only for screenshots)
+  --renderer NAME       software or opengl (default: software headless, accelerated in a window;
+                        headless opengl draws on the offscreen video driver)
   --offline             the device reports no network
   --window WxH          window size (default 1280x720)
   --fullscreen          fill the screen
@@ -191,10 +232,23 @@ std::string ParseCommandLine(int argc, char** argv, AppOptions& o, bool& showHel
       o.sets.push_back(v);
     } else if (a == "--script") {
       if (!value(o.script)) return "--script needs a file";
+    } else if (a == "--monkey") {
+      if (!value(v) || !ParseFinite(v, d) || !(d >= 0 && d < 1.8e19) || d != std::floor(d)) {
+        return "--monkey needs a whole number (the seed of its random play)";
+      }
+      o.monkey = static_cast<uint64_t>(d);
+    } else if (a == "--monkey-record") {
+      if (!value(o.monkeyRecord) || o.monkeyRecord.empty()) return "--monkey-record needs a file";
+    } else if (a == "--monkey-memory") {
+      if (!value(o.monkeyMemory) || o.monkeyMemory.empty()) return "--monkey-memory needs a file";
     } else if (a == "--trace") {
       if (!value(o.trace)) return "--trace needs a file";
     } else if (a == "--screenshot") {
       if (!value(o.screenshot) || o.screenshot.empty()) return "--screenshot needs a file";
+    } else if (a == "--renderer") {
+      if (!value(o.renderer) || (o.renderer != "software" && o.renderer != "opengl")) {
+        return "--renderer needs software or opengl";
+      }
     } else if (a == "--offline") {
       o.offline = true;
     } else if (a == "--dump-scene") {
@@ -215,6 +269,10 @@ std::string ParseCommandLine(int argc, char** argv, AppOptions& o, bool& showHel
     } else {
       return "unknown option '" + Shortened(a) + "'";
     }
+  }
+  if (o.monkey && !o.script.empty()) return "--monkey and --script cannot drive the pointer both";
+  if ((!o.monkeyRecord.empty() || !o.monkeyMemory.empty()) && !o.monkey) {
+    return "--monkey-record and --monkey-memory need --monkey";
   }
   return {};
 }
@@ -288,7 +346,11 @@ Vector2 App::WindowSize() const {
 
 int App::Run(int argc, char** argv, bool& running) {
   running = false;
-  started_ = std::chrono::steady_clock::now();
+  started_ = ProcessStart();
+  // Large blocks (decoded pages, textures, sound clips) come from and go back to the system
+  // whole: a fixed threshold keeps the allocator from moving them into its heaps, where freed
+  // pages of a screen left behind would stay in memory.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   bool help = false;
   std::string err = ParseCommandLine(argc, argv, options_, help);
   if (!err.empty()) {
@@ -319,14 +381,25 @@ int App::Run(int argc, char** argv, bool& running) {
 
 int App::Setup() {
   MainThread::MarkMainThread();
+  const bool gl = options_.renderer == "opengl";
   if (options_.headless) {
-    // No display, no GL: the software renderer draws the same pixels on every machine, starts
-    // fast and keeps no driver in memory. The environment may choose others.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    // No display: by default no GL either, as the software renderer draws the same pixels on
+    // every machine, starts fast and keeps no driver in memory. The environment may choose other
+    // drivers, unless --renderer does.
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (options_.renderer.empty()) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+      SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+      if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "dummy", 1);
+    } else {
+      const char* video = gl ? "offscreen" : "dummy";
+      SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, video, SDL_HINT_OVERRIDE);
+      setenv("SDL_VIDEODRIVER", video, 1);
+    }
+  }
+  if (!options_.renderer.empty()) {
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, options_.renderer.c_str(), SDL_HINT_OVERRIDE);
   }
   // One pointer path: touch does not also arrive as mouse events, nor mouse as touch.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -358,6 +431,8 @@ int App::Setup() {
     return 2;
   }
   PrefStore::Instance().Open(DataFolder::Path());
+  // The keys a frame changes are written together at its end (Loop).
+  PrefStore::Instance().SetDeferred(true);
   Network::SetOffline(options_.offline);
   Url::SetHeadless(options_.headless);
 
@@ -380,19 +455,40 @@ int App::Setup() {
     std::cerr << "farm: cannot open a window: " << SDL_GetError() << "\n";
     return 3;
   }
+  auto videoDriver = [] {
+    const char* name = SDL_GetCurrentVideoDriver();
+    return std::string(name ? name : "no");
+  };
+  const bool software =
+      options_.renderer == "software" ||
+      (options_.headless && options_.renderer.empty() && !std::getenv("SDL_RENDER_DRIVER"));
   Uint32 rflags =
-      (options_.headless && !std::getenv("SDL_RENDER_DRIVER") ? SDL_RENDERER_SOFTWARE
-                                                              : SDL_RENDERER_ACCELERATED) |
-      SDL_RENDERER_TARGETTEXTURE;
+      (software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED) | SDL_RENDERER_TARGETTEXTURE;
   if (!options_.headless) rflags |= SDL_RENDERER_PRESENTVSYNC;
   renderer_ = SDL_CreateRenderer(window_, -1, rflags);
-  if (!renderer_) {
+  if (!renderer_ && options_.renderer.empty()) {
     LogWarning("No accelerated renderer ({0}); drawing in software", SDL_GetError());
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   }
-  if (!renderer_) {
-    std::cerr << "farm: cannot create a renderer: " << SDL_GetError() << "\n";
+  SDL_RendererInfo info{};
+  if (renderer_ && !options_.renderer.empty() &&
+      (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name ||
+       options_.renderer != info.name)) {
+    // Asked for by name: another renderer would test or show something else.
+    std::cerr << "farm: --renderer " << options_.renderer << " gave "
+              << (info.name ? info.name : "no renderer") << "\n";
     return 3;
+  }
+  if (!renderer_) {
+    std::cerr << "farm: cannot create "
+              << (options_.renderer.empty() ? "a" : "the " + options_.renderer)
+              << " renderer on the " << videoDriver() << " video driver: " << SDL_GetError()
+              << "\n";
+    return 3;
+  }
+  if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) {
+    drawing_ = "Drawing with the " + std::string(info.name) + " renderer on the " + videoDriver() +
+               " video driver";
   }
 
   for (auto& f : Factories()) modules_.push_back(f());
@@ -471,12 +567,55 @@ int App::StartLoop() {
       return 2;
     }
   }
+  if (options_.monkey) {
+    if (!options_.monkeyRecord.empty()) {
+      std::string why;
+      if (!PrepareOutputFile(options_.monkeyRecord, why)) {
+        std::cerr << "farm: --monkey-record " << Shortened(options_.monkeyRecord) << ": " << why
+                  << "\n";
+        return 2;
+      }
+      record_ = std::make_unique<std::ofstream>(options_.monkeyRecord, std::ios::trunc);
+      if (!*record_) {
+        std::cerr << "farm: cannot write the monkey's record '" << Shortened(options_.monkeyRecord)
+                  << "'\n";
+        return 2;
+      }
+      *record_ << "# The monkey's play, seed " << *options_.monkey
+               << "; replay it with --script and\n"
+               << "# the same --seed, --window, --scene and --set as the run.\n";
+      record_->flush();
+    }
+    monkey_ = std::make_unique<Monkey>(*options_.monkey);
+    if (!options_.monkeyMemory.empty() && std::filesystem::exists(options_.monkeyMemory)) {
+      std::string why;
+      auto text = ReadWholeFile(options_.monkeyMemory, &why);
+      if (!text || !monkey_->Remember(*text, why)) {
+        std::cerr << "farm: --monkey-memory " << Shortened(options_.monkeyMemory) << ": "
+                  << Shortened(why) << "\n";
+        return 2;
+      }
+    }
+    script_ = std::make_unique<ScriptRunner>();
+    Monkey* m = monkey_.get();
+    std::ofstream* out = record_ ? record_.get() : nullptr;
+    script_->SetSource(
+        [this, m, out](std::vector<ScriptRunner::Action>& more) {
+          for (Monkey::Step& step : m->Next(*this, *scene_)) {
+            if (out) *out << Monkey::Line(step) << "\n";
+            more.push_back(std::move(step.action));
+          }
+          if (out) out->flush();
+        },
+        "monkey");
+  }
   ScriptRunner* runner = script_.get();
   logListener_ = AddLogListener([runner](LogLevel level, std::string_view text) {
     if (runner) runner->OnLog(std::string(text));
     Trace::Write("log", {{"level", LogLevelName(level)}, {"text", std::string(text)}});
   });
 
+  if (!drawing_.empty()) LogInfo(drawing_);
   scene_->Go();
   lastFrame_ = std::chrono::steady_clock::now();
   scriptDone_ = !script_;
@@ -523,8 +662,11 @@ bool App::Frame() {
       return false;
     }
   }
+  // The last frame's changes are on disk before this frame's input.
+  PrefStore::Instance().WaitForWrites();
   auto frameStart = Clock::now();
   scene_->RunFrame();
+  PrefStore::Instance().Commit();
   if (Trace::IsOpen()) TraceFrame(dt, Clock::now() - frameStart);
   return true;
 }
@@ -532,6 +674,24 @@ bool App::Frame() {
 int App::FinishLoop() {
   int code = loopCode_;
   if (quit_) code = exitCode_;
+  // The monkey plays until the run ends; its record says what it tapped last if the game quit.
+  if (monkey_) {
+    scriptDone_ = true;
+    if (quit_) {
+      monkey_->Quitting();
+      if (record_ && !monkey_->LastPressed().empty()) {
+        *record_ << "# quit after: " << monkey_->LastPressed() << "\n";
+      }
+    }
+    if (!options_.monkeyMemory.empty()) {
+      // Whole or not at all: a temp file renamed over the old one.
+      const std::string temp = options_.monkeyMemory + ".tmp";
+      std::ofstream(temp, std::ios::trunc) << monkey_->Memory() << "\n";
+      std::error_code ec;
+      std::filesystem::rename(temp, options_.monkeyMemory, ec);
+      if (ec) std::cerr << "farm: cannot write the monkey's memory: " << ec.message() << "\n";
+    }
+  }
   if (code == 0 && !scriptDone_) {
     std::cerr << "farm: the script had not finished when the run ended\n";
     code = 1;
@@ -569,7 +729,14 @@ void App::Teardown() {
   scene_.reset();
   for (auto it = modules_.rbegin(); it != modules_.rend(); ++it) (*it)->Shutdown();
   modules_.clear();
-  PrefStore::Instance().Flush();
+  PrefStore& prefs = PrefStore::Instance();
+  prefs.Flush();
+  if (Trace::IsOpen()) {
+    PrefStore::WriteStats w = prefs.Stats();
+    Trace::Write(
+        "prefs_total",
+        {{"writes", w.writes}, {"keys", w.keys}, {"write_ms", w.writeMs}, {"main_ms", w.callerMs}});
+  }
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   renderer_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@ namespace platform {
 class Scene;
 class GameObject;
 class ScriptRunner;
+class Monkey;
 
 struct AppOptions {
   bool headless = false;
@@ -31,11 +33,20 @@ struct AppOptions {
   bool sceneGiven = false;
   std::vector<std::string> sets;
   std::string script;
+  // Random play by pointer with this seed instead of a script; its actions go to monkeyRecord
+  // as a play script when that is set.
+  std::optional<uint64_t> monkey;
+  std::string monkeyRecord;
+  // What the monkey learnt about the game over earlier starts: read, then written at the end.
+  std::string monkeyMemory;
   std::string trace;
   std::string screenshot;
   bool offline = false;
   // Headless runs draw only for screenshots unless this is set.
   bool drawFrames = false;
+  // "software", "opengl", or empty: the software renderer headless, the accelerated one in a
+  // window. Headless, opengl draws on the offscreen video driver (EGL, no display needed).
+  std::string renderer;
   bool dumpScene = false;
   bool listTypes = false;
   bool fullscreen = false;
@@ -87,6 +98,10 @@ class App {
     std::function<bool(const Vector3& world, Vector2& pixels)> worldToWindow;
     // Writes a PNG of the current frame.
     std::function<bool(const std::string& path, std::string& error)> screenshot;
+    // The object a touch at window pixels (top-left origin) would reach first, or null.
+    std::function<GameObject*(Vector2 pixels)> hitTest;
+    // The object the pointer holds (pressed or dragged since its press), or null.
+    std::function<GameObject*()> held;
   };
   Hooks& GetHooks() { return hooks_; }
   Vector2 WindowSize() const;
@@ -120,7 +135,11 @@ class App {
   int logListener_ = 0;
   std::chrono::steady_clock::time_point started_{};
   bool startupTraced_ = false;
+  std::string drawing_;  // the renderer and video driver in use, logged as the run starts
+  // The loop's state between frames.
   std::unique_ptr<ScriptRunner> script_;
+  std::unique_ptr<Monkey> monkey_;
+  std::unique_ptr<std::ofstream> record_;  // the monkey's play, when asked for
   std::chrono::steady_clock::time_point lastFrame_{};
   bool scriptDone_ = true;
   int loopCode_ = 0;

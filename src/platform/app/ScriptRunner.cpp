@@ -11,6 +11,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
+#include "platform/core/Trace.h"
+#include "platform/input/PointerInput.h"
 #include "platform/store/JsonText.h"
 #include "platform/store/PrefStore.h"
 
@@ -134,6 +136,7 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& fileName, s
     error = Shortened(fileName) + ":" + std::to_string(lineNo) + ": " + Shortened(why, 300);
     return false;
   };
+  keepLog_ = false;
   while (std::getline(in, line)) {
     ++lineNo;
     std::vector<std::string> t;
@@ -176,6 +179,7 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& fileName, s
       if (n != 2 || !seconds(t[1])) return fail("usage: wait SECONDS" + kSecondsRange);
     } else if (cmd == "until" || cmd == "loop-until") {
       a.kind = cmd == "until" ? Action::Kind::Until : Action::Kind::LoopUntil;
+      keepLog_ = true;
       if (n < 2 || !q[1] || !optSeconds(2)) {
         return fail("usage: " + cmd + " \"TEXT\" [SECONDS]" + kSecondsRange);
       }
@@ -222,6 +226,7 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& fileName, s
       }
     } else if (cmd == "expect-log") {
       a.kind = Action::Kind::ExpectLog;
+      keepLog_ = true;
       if (n != 2 || !q[1]) return fail("usage: expect-log \"TEXT\"");
       a.text = t[1];
     } else if (cmd == "repeat") {
@@ -263,7 +268,15 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& fileName, s
   return true;
 }
 
-void ScriptRunner::OnLog(const std::string& line) { log_.push_back(line); }
+void ScriptRunner::SetSource(Source source, const std::string& name) {
+  source_ = std::move(source);
+  file_ = name;
+  keepLog_ = false;
+}
+
+void ScriptRunner::OnLog(const std::string& line) {
+  if (keepLog_) log_.push_back(line);
+}
 
 bool ScriptRunner::LoggedSince(size_t mark, const std::string& text) const {
   for (size_t i = mark; i < log_.size(); ++i) {
@@ -278,7 +291,8 @@ bool ScriptRunner::Fail(const Action& a, const std::string& why) {
 }
 
 bool ScriptRunner::ResolveTarget(const Target& t, App& app, Scene& scene, Vector2& px,
-                                 std::string& error) {
+                                 std::string& error, GameObject** resolved) {
+  if (resolved) *resolved = nullptr;
   if (t.isPoint) {
     px = t.point;
     return true;
@@ -311,12 +325,63 @@ bool ScriptRunner::ResolveTarget(const Target& t, App& app, Scene& scene, Vector
     error = "cannot place the pointer on '" + t.path + "'";
     return false;
   }
+  if (resolved) *resolved = g;
   return true;
+}
+
+namespace {
+
+bool Within(const GameObject* g, const GameObject* root) {
+  for (; g; g = g->Parent()) {
+    if (g == root) return true;
+  }
+  return false;
+}
+
+std::string Pixels(Vector2 px) {
+  return std::to_string(static_cast<int>(std::lround(px.x))) + " " +
+         std::to_string(static_cast<int>(std::lround(px.y)));
+}
+
+}  // namespace
+
+bool ScriptRunner::CheckReach(const Target& t, GameObject* target, Vector2 px, App& app,
+                              const GameObject* alsoAllowed, std::string& error) {
+  const Vector2 window = app.WindowSize();
+  const std::string size =
+      std::to_string(static_cast<int>(window.x)) + "x" + std::to_string(static_cast<int>(window.y));
+  const std::string what = t.isPoint ? "the point " + Pixels(px) : "'" + t.path + "'";
+  if (px.x < 0 || px.y < 0 || px.x >= window.x || px.y >= window.y) {
+    error = t.isPoint ? what + " is outside the " + size + " window"
+                      : what + " is at " + Pixels(px) + ", outside the " + size + " window";
+    return false;
+  }
+  if (!target || !app.GetHooks().hitTest) return true;
+  GameObject* hit = app.GetHooks().hitTest(px);
+  if (!hit || Within(hit, target) || Within(hit, alsoAllowed)) return true;
+  GameObject* held = app.GetHooks().held ? app.GetHooks().held() : nullptr;
+  if (Within(hit, held)) return true;
+  error = what + " at " + Pixels(px) + " is covered by '" + hit->Path() + "'";
+  return false;
 }
 
 namespace {
 void Pointer(App& app, Vector2 px, bool down) {
   if (app.GetHooks().pointer) app.GetHooks().pointer(px, down);
+}
+
+// A "press" trace line: where a press lands and what it reaches, as the input phase right after
+// will find them.
+void Press(App& app, Vector2 px) {
+  if (Trace::IsOpen()) {
+    GameObject* hit = PointerInput::HitTest(PointerInput::ToBottomLeft(px));
+    GameObject* to = PointerInput::PressReceiver(hit);
+    Trace::Write("press", {{"x", px.x},
+                           {"y", px.y},
+                           {"hit", hit ? hit->Path() : std::string()},
+                           {"to", to ? to->Path() : std::string()}});
+  }
+  Pointer(app, px, true);
 }
 }  // namespace
 
@@ -333,13 +398,18 @@ bool ScriptRunner::StartAction(const Action& a, App& app, Scene& scene) {
       deadline_ = now + (a.hasSeconds ? a.seconds : 30.0);
       return LoggedSince(mark_, a.text);
     case Action::Kind::Tap:
-    case Action::Kind::Press:
-      if (!ResolveTarget(a.a, app, scene, pointer_, err)) return Fail(a, err);
-      Pointer(app, pointer_, true);
+    case Action::Kind::Press: {
+      GameObject* target = nullptr;
+      if (!ResolveTarget(a.a, app, scene, pointer_, err, &target)) return Fail(a, err);
+      if (!CheckReach(a.a, target, pointer_, app, nullptr, err)) return Fail(a, err);
+      Press(app, pointer_);
       return a.kind == Action::Kind::Press;
+    }
     case Action::Kind::Move: {
       Vector2 to;
-      if (!ResolveTarget(a.a, app, scene, to, err)) return Fail(a, err);
+      GameObject* target = nullptr;
+      if (!ResolveTarget(a.a, app, scene, to, err, &target)) return Fail(a, err);
+      if (!CheckReach(a.a, target, to, app, nullptr, err)) return Fail(a, err);
       moveFrom_ = pointer_;
       moveTo_ = to;
       moveStart_ = now;
@@ -351,13 +421,18 @@ bool ScriptRunner::StartAction(const Action& a, App& app, Scene& scene) {
       return true;
     case Action::Kind::Drag: {
       Vector2 from, to;
-      if (!ResolveTarget(a.a, app, scene, from, err)) return Fail(a, err);
-      if (!ResolveTarget(a.b, app, scene, to, err)) return Fail(a, err);
+      GameObject* source = nullptr;
+      GameObject* target = nullptr;
+      if (!ResolveTarget(a.a, app, scene, from, err, &source)) return Fail(a, err);
+      if (!ResolveTarget(a.b, app, scene, to, err, &target)) return Fail(a, err);
+      if (!CheckReach(a.a, source, from, app, nullptr, err)) return Fail(a, err);
+      // The thing dragged may lie over its destination.
+      if (!CheckReach(a.b, target, to, app, source, err)) return Fail(a, err);
       pointer_ = moveFrom_ = from;
       moveTo_ = to;
       moveStart_ = now;
       moveDuration_ = a.hasSeconds ? a.seconds : 0.5;
-      Pointer(app, pointer_, true);
+      Press(app, pointer_);
       return false;
     }
     case Action::Kind::TapAll: {
@@ -472,7 +547,7 @@ bool ScriptRunner::ContinueAction(App& app, Scene& scene) {
         Target t;
         t.path = path;
         if (!ResolveTarget(t, app, scene, pointer_, err)) return false;
-        Pointer(app, pointer_, true);
+        Press(app, pointer_);
         phase_ = 1;
         return false;
       }
@@ -507,6 +582,12 @@ ScriptRunner::Status ScriptRunner::Step(App& app, Scene& scene) {
   for (int guard = 0; guard < 100000; ++guard) {
     if (stack_.empty()) return Status::Finished;
     Frame& f = stack_.back();
+    if (f.index >= f.actions->size() && source_ && stack_.size() == 1) {
+      // Nothing points into the finished actions now: drop them and ask for more.
+      program_.clear();
+      f.index = 0;
+      source_(program_);
+    }
     if (f.index >= f.actions->size()) {
       if (f.loop) {
         if (LoggedSince(f.loopMark, f.loop->text)) {

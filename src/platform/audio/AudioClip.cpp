@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -25,6 +26,28 @@ std::unordered_map<std::string, std::shared_ptr<AudioClip>>& Cache() {
 }
 
 bool IsOgg(const std::string& b) { return b.size() >= 4 && std::memcmp(b.data(), "OggS", 4) == 0; }
+// The stream's first page opens a Vorbis stream: an identification header of version 0 with
+// channels and a sample rate. The rest (the codebooks) is checked by the decoder at first play:
+// unpacking every clip's codebooks at load would cost more than the whole scene load.
+bool OpensVorbisStream(const std::string& b) {
+  // Ogg page: "OggS", version 0, flags with beginning-of-stream, 27-byte header, segment table.
+  if (b.size() < 27 || b[4] != 0 || (static_cast<unsigned char>(b[5]) & 0x02) == 0) return false;
+  const size_t segments = static_cast<unsigned char>(b[26]);
+  const size_t body = 27 + segments;
+  // Identification packet: 1, "vorbis", version (4 bytes, 0), channels (1), rate (4), ...
+  if (b.size() < body + 30) return false;
+  const char* p = b.data() + body;
+  if (p[0] != 1 || std::memcmp(p + 1, "vorbis", 6) != 0) return false;
+  auto u32 = [](const char* q) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(q[0])) |
+           static_cast<uint32_t>(static_cast<unsigned char>(q[1])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(q[2])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(q[3])) << 24;
+  };
+  const bool framed = (p[29] & 1) != 0;
+  return u32(p + 7) == 0 && p[11] != 0 && u32(p + 12) != 0 && framed;
+}
+
 bool IsWav(const std::string& b) {
   return b.size() >= 12 && std::memcmp(b.data(), "RIFF", 4) == 0 &&
          std::memcmp(b.data() + 8, "WAVE", 4) == 0;
@@ -48,7 +71,11 @@ std::shared_ptr<AudioClip> AudioClip::Load(std::string_view folder, std::string_
       LogWarning("Sound file \"{0}\" is neither Ogg nor WAV", file);
       continue;
     }
-    if (AudioSystem::Instance().DeviceOpen()) {
+    if (ogg && !OpensVorbisStream(*bytes)) {
+      LogWarning("Sound file \"{0}\" cannot be decoded: it does not open a Vorbis stream", file);
+      continue;
+    }
+    if (!ogg && AudioSystem::Instance().DeviceOpen()) {
       // Reads the headers only: a file the decoder refuses is reported now, not at first play.
       Mix_Music* probe =
           Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);

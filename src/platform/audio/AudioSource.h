@@ -4,7 +4,6 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioKind.h"
 #include "platform/core/Component.h"
-#include "platform/core/Schema.h"
 
 namespace platform {
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Handle.h"
@@ -13,6 +14,8 @@ class GameObject;
 class Transform;
 class Collider2D;
 struct TypeInfo;
+template <typename T>
+class Schema;
 
 // A behaviour attached to a game object. Lifecycle: Awake once (when the object is first active in
 // the hierarchy), OnEnable/OnDisable with activation, Start once before the first Update.
@@ -75,6 +78,9 @@ class Component : public Object {
   int updateIndex_ = -1;
   std::vector<uint64_t> routines_;
 };
+
+// The registered name of a type, or its C++ name without namespaces.
+std::string TypeNameOf(const std::type_info& t);
 
 // The component of type T on `component`'s object, added when missing.
 template <typename T>

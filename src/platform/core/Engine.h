@@ -4,33 +4,33 @@
 
 namespace platform {
 
-class Component;
+class Object;
 
 // A fault that tests asked to be fatal; it passes through the engine boundary.
 struct FatalFault : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The engine boundary: an exception escaping a component's callback is logged with the object's
-// path and the component's type, and the game goes on (unless faults are fatal).
+// The engine boundary: an exception escaping a component's callback, routine or wait condition is
+// logged with the object's path and the component's type, and the game goes on (unless faults are
+// fatal). `object` is the component whose callback ran (or a game object, or null when unknown).
 class Engine {
  public:
   static bool FaultsFatal() { return faultsFatal_; }
   static void SetFaultsFatal(bool fatal) { faultsFatal_ = fatal; }
   static size_t FaultCount() { return faults_; }
   [[noreturn]] static void Fault(const std::string& what);
-  static void Report(const Component* component, const char* callback, const char* what);
+  // Logs a fault and counts it; throws FatalFault when faults are fatal.
+  static void Report(const Object* object, const char* callback, const char* what);
+  // Reports the exception being handled (call it inside a catch block); a FatalFault passes on.
+  static void ReportCurrent(const Object* object, const char* callback);
 
   template <typename F>
-  static void Guard(const Component* component, const char* callback, F&& f) {
+  static void Guard(const Object* object, const char* callback, F&& f) {
     try {
       f();
-    } catch (const FatalFault&) {
-      throw;
-    } catch (const std::exception& e) {
-      Report(component, callback, e.what());
     } catch (...) {
-      Report(component, callback, "unknown exception");
+      ReportCurrent(object, callback);
     }
   }
 

@@ -1,13 +1,17 @@
 #pragma once
 #include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/core/Engine.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/Value.h"
 
 namespace platform {
+
+struct MethodInfo;
 
 // A design-time entry of an event list: call `Method` on `Target`, with `Argument` if given,
 // else with the event's own argument, `Delay` scaled seconds later.
@@ -18,7 +22,8 @@ struct EventEntry {
   bool HasArgument = false;
   float Delay = 0;
   const MethodInfo* Resolved = nullptr;
-  nlohmann::json RawArgument;  // kept until the method (and so the argument's type) is known
+  // Kept until the method (and so the argument's type) is known; null when the file gives none.
+  std::shared_ptr<const nlohmann::json> RawArgument;
 };
 
 namespace detail {
@@ -73,14 +78,9 @@ class Event {
     std::vector<EventEntry> entries = Entries;
     auto listeners = listeners_;
     for (const auto& e : entries) detail::InvokeEntry(e, eventArg);
-    for (auto& [id, l] : listeners) {
-      try {
-        l(args...);
-      } catch (const FatalFault&) {
-        throw;
-      } catch (const std::exception& ex) {
-        Engine::Report(nullptr, "event listener", ex.what());
-      }
+    for (auto& entry : listeners) {
+      auto& listener = entry.second;
+      Engine::Guard(nullptr, "event listener", [&] { listener(args...); });
     }
   }
 

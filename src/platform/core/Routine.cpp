@@ -19,7 +19,6 @@ struct RoutineScheduler::Impl {
   uint64_t nextId = 1;
   int depth = 0;
   size_t holes = 0;
-  size_t externalWaits = 0;
 };
 
 RoutineScheduler& RoutineScheduler::Instance() {
@@ -47,18 +46,34 @@ Routine::~Routine() {
   if (handle_) handle_.destroy();
 }
 
-void Routine::promise_type::unhandled_exception() {
-  std::string where = owner && owner->GetGameObject() ? owner->GetGameObject()->Path() : "?";
-  std::string type = owner ? owner->TypeName() : "?";
-  std::string what = "unknown exception";
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    what = e.what();
-  } catch (...) {
+namespace {
+// Takes a routine that ends without its final step (a fatal fault passing through it) off the
+// books, and lets a routine awaiting it go on next frame.
+void Abandon(Routine::Handle h) {
+  auto& p = h.promise();
+  p.done = true;
+  RoutineScheduler::Instance().Finished(h);
+  if (p.parent) {
+    auto& pp = p.parent.promise();
+    pp.child = {};
+    if (!pp.cancelled && pp.wait == Routine::Wait::Child) {
+      pp.wait = Routine::Wait::NextFrame;
+      pp.waitFrame = Time::FrameCount();
+    }
+    p.parent = {};
   }
-  LogError("Exception in routine of {0} on '{1}': {2}", type, where, what);
-  if (Engine::FaultsFatal()) Engine::Fault(type + " on " + where + ": " + what);
+}
+}  // namespace
+
+// A fault of the routine's body ends the routine; the boundary reports it with the owner's path
+// and type. A fatal fault goes on to whoever resumed the routine.
+void Routine::promise_type::unhandled_exception() {
+  try {
+    Engine::ReportCurrent(owner, "routine");
+  } catch (...) {
+    Abandon(Handle::from_promise(*this));
+    throw;
+  }
 }
 
 std::coroutine_handle<> Routine::promise_type::FinalAwaiter::Next(Handle h) noexcept {
@@ -170,10 +185,12 @@ void RoutineScheduler::Register(Routine::Handle h, Component* owner) {
 }
 
 void RoutineScheduler::Run(Routine::Handle h) {
-  auto& s = impl();
-  ++s.depth;
+  struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+  } running(impl().depth);  // a fatal fault leaves through resume()
   h.resume();
-  --s.depth;
 }
 
 void RoutineScheduler::Finished(Routine::Handle h) {
@@ -277,12 +294,19 @@ void RoutineScheduler::Collect() {
 }
 
 namespace {
-bool CheckPredicate(Routine::promise_type& p) {
+// Whether a routine's wait condition holds. A condition that throws is a fault of its routine,
+// never a wait that is over: the routine is stopped (it never resumes) and the fault reported at
+// the boundary with its owner's path and type.
+bool ConditionHolds(Routine::Handle h) {
+  auto& p = h.promise();
+  if (!p.predicate) return true;
   try {
-    return !p.predicate || p.predicate();
-  } catch (const std::exception& e) {
-    LogError("Exception in a routine's wait condition: {0}", e.what());
-    return true;
+    return p.predicate();
+  } catch (...) {
+    Component* owner = p.owner;
+    RoutineScheduler::Instance().Stop(p.id);  // frees the frame
+    Engine::ReportCurrent(owner, "wait condition");
+    return false;
   }
 }
 }  // namespace
@@ -293,7 +317,6 @@ void RoutineScheduler::ResumeReady() {
   const double now = Time::TimeSinceStart();
   const double real = Time::RealtimeSinceStartup();
   size_t n = s.order.size();
-  s.externalWaits = 0;
   for (size_t i = 0; i < n; ++i) {
     Routine::Handle h = s.order[i];
     if (!h) continue;
@@ -311,11 +334,10 @@ void RoutineScheduler::ResumeReady() {
         ready = frame > p.waitFrame;
         break;
       case Routine::Wait::Until:
-        ready = frame > p.waitFrame && CheckPredicate(p);
+        ready = frame > p.waitFrame && ConditionHolds(h);
         break;
       case Routine::Wait::External:
-        ready = CheckPredicate(p);
-        if (!ready) ++s.externalWaits;
+        ready = ConditionHolds(h);
         break;
       default:
         break;
@@ -350,11 +372,14 @@ void RoutineScheduler::ResumeEndOfFrame() {
 
 bool RoutineScheduler::HasExternalWaits() const {
   auto& s = impl();
-  for (Routine::Handle h : s.order) {
-    if (h && !h.promise().cancelled && !h.promise().done &&
-        h.promise().wait == Routine::Wait::External && !CheckPredicate(h.promise())) {
-      return true;
+  for (size_t i = 0; i < s.order.size(); ++i) {
+    Routine::Handle h = s.order[i];
+    if (!h || h.promise().cancelled || h.promise().done ||
+        h.promise().wait != Routine::Wait::External) {
+      continue;
     }
+    // A condition that faulted has stopped its routine, which waits no more.
+    if (!ConditionHolds(h) && s.order[i] == h && !h.promise().cancelled) return true;
   }
   return false;
 }

@@ -135,7 +135,8 @@ struct EndOfFrameAwaiter {
 };
 inline constexpr EndOfFrameAwaiter EndOfFrame{};
 
-// Checked once a frame, from the next frame on.
+// Checked once a frame, from the next frame on. A condition that throws is a fault of the routine:
+// reported at the engine boundary, and the routine ends there.
 struct Until {
   std::function<bool()> predicate;
   explicit Until(std::function<bool()> p) : predicate(std::move(p)) {}
@@ -154,8 +155,8 @@ struct WaitFor {
 };
 
 // Something outside the frame loop (an HTTP request, a decode) the routine waits for. `ready` is
-// polled on the main thread each frame; while `inFlight` is true a headless run waits for it
-// instead of advancing the clock.
+// polled on the main thread each frame (a `ready` that throws ends the routine, as in Until);
+// until it is, a headless run waits for it instead of advancing the clock.
 struct ExternalWait {
   std::function<bool()> ready;
   bool await_ready() const { return ready && ready(); }

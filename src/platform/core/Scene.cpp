@@ -37,6 +37,12 @@ GameObject* Scene::Adopt(std::unique_ptr<GameObject> object, GameObject* parent,
   return g;
 }
 
+void Scene::Discard(GameObject* object) {
+  if (!object) return;
+  auto& list = object->parent_ ? object->parent_->children_ : roots_;
+  std::erase_if(list, [object](const std::unique_ptr<GameObject>& p) { return p.get() == object; });
+}
+
 GameObject* Scene::Find(std::string_view path) const {
   if (path.empty()) return nullptr;
   auto slash = path.find('/');

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
-#include "platform/core/Reflection.h"
 
 namespace platform {
+
+struct CopyContext;
+struct TypeInfo;
 
 // What an engine module hooks into the frame, in frame order.
 enum class FramePhase { Queue, Input, Physics, Animation, Render, EndOfFrame };
@@ -28,6 +30,9 @@ class Scene {
   // Takes a detached object (loader, Instantiate) and puts it in the tree.
   GameObject* Adopt(std::unique_ptr<GameObject> object, GameObject* parent, bool activate = true);
   const std::vector<std::unique_ptr<GameObject>>& Roots() const { return roots_; }
+  // Deletes at once an object that has never been live (what a failed load made), with its
+  // subtree, taking it out of its parent or the roots.
+  void Discard(GameObject* object);
 
   // Object by path from the scene root ("Carrots/Holes/Hole3"), active or not.
   GameObject* Find(std::string_view path) const;

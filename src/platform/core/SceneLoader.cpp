@@ -324,7 +324,11 @@ struct Loader {
   std::vector<PendingRef> refs;
   std::vector<std::string> includeStack;
   std::vector<std::string> pieceStack;
-  std::vector<GameObject*> created;  // roots made by this load (for rollback)
+  GameObject* base = nullptr;        // where the file's top objects go (null: the roots)
+  std::vector<GameObject*> created;  // the file's top objects (for rollback)
+  // A top object's own active flag, held back until the whole file has loaded, so that nothing
+  // wakes half-loaded in a live scene.
+  std::map<GameObject*, bool> topActive;
   std::vector<Component*> components;
   struct Created {
     Component* component;
@@ -834,6 +838,8 @@ struct Loader {
     if (k == "active") {
       if (!v.is_boolean()) {
         Error(file, p, "expected a boolean");
+      } else if (auto top = topActive.find(&g); top != topActive.end()) {
+        top->second = v.get<bool>();
       } else {
         g.SetActive(v.get<bool>());
       }
@@ -888,7 +894,11 @@ struct Loader {
     }
 
     GameObject* g = scene.Adopt(std::make_unique<GameObject>(name), parent, false);
-    if (!parent) created.push_back(g);
+    if (parent == base) {
+      created.push_back(g);
+      g->SetActive(false);
+      topActive[g] = true;
+    }
     for (auto& s : scopes) {
       if (!s->root) s->root = g;
     }
@@ -940,11 +950,9 @@ struct Loader {
   }
 
   void Rollback() {
-    for (GameObject* g : created) {
-      auto& roots = const_cast<std::vector<std::unique_ptr<GameObject>>&>(scene.Roots());
-      std::erase_if(roots, [g](auto& p) { return p.get() == g; });
-    }
+    for (GameObject* g : created) scene.Discard(g);
     created.clear();
+    topActive.clear();
   }
 };
 
@@ -964,11 +972,13 @@ void TidyErrors(std::vector<LoadError>& errors, size_t from) {
 
 }  // namespace
 
-bool SceneLoader::LoadText(Scene& scene, const std::string& text, const std::string& fileName,
-                           std::vector<LoadError>& errors) {
+bool SceneLoader::LoadTextUnder(Scene& scene, const std::string& text, const std::string& fileName,
+                                GameObject* parent, std::vector<LoadError>& errors,
+                                std::vector<GameObject*>* made) {
   size_t before = errors.size();
   Loader loader(scene, errors);
-  loader.LoadTop(text, fileName, nullptr);
+  loader.base = parent;
+  loader.LoadTop(text, fileName, parent);
   if (errors.size() == before) {
     loader.ResolveRefs();
     for (auto& c : loader.checked) {
@@ -983,13 +993,44 @@ bool SceneLoader::LoadText(Scene& scene, const std::string& text, const std::str
   for (Component* c : loader.components) {
     Engine::Guard(c, "OnLoaded", [c] { c->OnLoaded(); });
   }
+  // Now the whole file is in: top objects take their own flags, and in a live scene those under
+  // an active parent wake, parent first.
+  std::vector<Handle<GameObject>> tops(loader.created.begin(), loader.created.end());
+  for (const Handle<GameObject>& h : tops) {
+    GameObject* g = h.Get();
+    if (!g) continue;
+    auto it = loader.topActive.find(g);
+    g->SetActive(it == loader.topActive.end() || it->second);
+  }
+  if (made) {
+    for (const Handle<GameObject>& h : tops) {
+      if (GameObject* g = h.Get()) made->push_back(g);
+    }
+  }
   return true;
+}
+
+bool SceneLoader::LoadText(Scene& scene, const std::string& text, const std::string& fileName,
+                           std::vector<LoadError>& errors) {
+  return LoadTextUnder(scene, text, fileName, nullptr, errors);
+}
+
+bool SceneLoader::LoadFileUnder(Scene& scene, const std::string& path, GameObject* parent,
+                                std::vector<LoadError>& errors, std::vector<GameObject*>* made) {
+  std::string why;
+  auto text = ReadAssetFile(path, &why);
+  if (!text) {
+    errors.push_back({path, "", "cannot read the file: " + why});
+    return false;
+  }
+  return LoadTextUnder(scene, *text, path, parent, errors, made);
 }
 
 bool SceneLoader::LoadFile(Scene& scene, const std::string& path, bool assetRelative,
                            std::vector<LoadError>& errors) {
+  if (assetRelative) return LoadFileUnder(scene, path, nullptr, errors);
   std::string why;
-  auto text = assetRelative ? ReadAssetFile(path, &why) : ReadWholeFile(path, &why);
+  auto text = ReadWholeFile(path, &why);
   if (!text) {
     errors.push_back({path, "", "cannot read the file: " + why});
     return false;

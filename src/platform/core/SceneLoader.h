@@ -24,6 +24,17 @@ class SceneLoader {
                        std::vector<LoadError>& errors);
   static bool LoadText(Scene& scene, const std::string& text, const std::string& fileName,
                        std::vector<LoadError>& errors);
+  // Loads the asset file `path` under `parent` (at the top when null), also into a live scene:
+  // nothing wakes until the whole file has loaded, then the new objects that are active under an
+  // active parent wake as SetActive wakes them. References still name objects from the scene
+  // root (or relative to their own object). `made`, when given, receives the file's top objects.
+  // On any error nothing of this load stays.
+  static bool LoadFileUnder(Scene& scene, const std::string& path, GameObject* parent,
+                            std::vector<LoadError>& errors,
+                            std::vector<GameObject*>* made = nullptr);
+  static bool LoadTextUnder(Scene& scene, const std::string& text, const std::string& fileName,
+                            GameObject* parent, std::vector<LoadError>& errors,
+                            std::vector<GameObject*>* made = nullptr);
   static std::string FormatErrors(const std::vector<LoadError>& errors);
 };
 

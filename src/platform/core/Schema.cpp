@@ -258,7 +258,8 @@ Object* ObjectFromValue(const Value& v) {
 
 namespace {
 std::string ConvertArgument(EventEntry& e, GameObject* base) {
-  const json& raw = e.RawArgument;
+  static const json none;
+  const json& raw = e.RawArgument ? *e.RawArgument : none;
   if (raw.is_null()) {
     e.HasArgument = false;
     return {};
@@ -348,7 +349,7 @@ void LoadEventEntries(std::vector<EventEntry>& entries, const json& j, LoadConte
     }
     EventEntry& entry = entries[i];
     entry.Method = m->get<std::string>();
-    if (auto a = e.find("arg"); a != e.end()) entry.RawArgument = *a;
+    if (auto a = e.find("arg"); a != e.end()) entry.RawArgument = std::make_shared<const json>(*a);
     if (auto d = e.find("delay"); d != e.end()) {
       if (!FitsFloat(*d)) {
         ctx.Error(p + "/delay", "expected seconds");
@@ -502,8 +503,7 @@ void InvokeEntry(const EventEntry& entry, const Value& eventArg) {
   auto call = [method = entry.Resolved, handle = entry.Target, arg]() {
     Object* t = handle.Get();
     if (!t) return;
-    Engine::Guard(dynamic_cast<Component*>(t), method->name.c_str(),
-                  [&] { method->invoke(*t, arg); });
+    Engine::Guard(t, method->name.c_str(), [&] { method->invoke(*t, arg); });
   };
   if (entry.Delay > 0 && Scene::Current()) {
     Scene::Current()->After(entry.Delay, call);

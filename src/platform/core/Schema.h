@@ -1,6 +1,6 @@
 #pragma once
-#include <concepts>
 #include <cmath>
+#include <concepts>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
@@ -9,6 +9,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Reflection.h"
+#include "platform/core/SchemaFwd.h"
 
 namespace platform {
 
@@ -42,10 +43,6 @@ std::string JsonTypeName(const json& j);
 std::string ExpectedGot(std::string_view what, const json& j);
 // A key as one JSON pointer segment ("~" and "/" escaped).
 std::string EscapeJsonPointer(std::string_view key);
-
-// How a field type loads from a scene file, dumps and copies. Specialise for new field types.
-template <typename V, typename Enable = void>
-struct FieldTraits;
 
 #define FARM_SIMPLE_FIELD(V, NAME, CHECK, GET)                                        \
   template <>                                                                         \

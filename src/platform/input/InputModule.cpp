@@ -32,6 +32,10 @@ class InputModule : public AppModule {
     app.GetHooks().objectToWindow = [](const GameObject& object, Vector2& pixels) {
       return PointerInput::ObjectToWindow(object, pixels);
     };
+    app.GetHooks().hitTest = [](Vector2 pixels) {
+      return PointerInput::HitTest(PointerInput::ToBottomLeft(pixels));
+    };
+    app.GetHooks().held = [] { return PointerInput::Held(); };
     return true;
   }
 

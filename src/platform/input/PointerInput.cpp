@@ -38,6 +38,7 @@ struct State {
   Vector2 frameStart{};
   Vector2 pressPosition{};
   Handle<GameObject> current;
+  Handle<GameObject> pressedOn;
   Handle<GameObject> downTarget;
   Handle<GameObject> upTarget;
   Handle<GameObject> clickTarget;
@@ -155,6 +156,7 @@ void DoPress(Vector2 p, PointerSource source) {
   s.position = s.pressPosition = s.frameStart = p;
   GameObject* hit = PointerInput::HitTest(p);
   s.current = hit;
+  s.pressedOn = hit;
   s.downTarget = NearestHandler<IPointerDownHandler>(hit);
   s.upTarget = NearestHandler<IPointerUpHandler>(hit);
   s.clickTarget = NearestHandler<IPointerClickHandler>(hit);
@@ -187,6 +189,7 @@ void DoRelease(Vector2 p) {
   s.pressed = false;
   s.dragging = false;
   s.dragPending = false;
+  s.pressedOn.Reset();
   s.downTarget.Reset();
   s.upTarget.Reset();
   s.clickTarget.Reset();
@@ -277,6 +280,23 @@ GameObject* PointerInput::HitTest(Vector2 screenBottomLeft) {
     }
   }
   return best ? best->GetGameObject() : nullptr;
+}
+
+GameObject* PointerInput::Held() {
+  State& s = S();
+  if (!s.pressed) return nullptr;
+  if (s.dragging) {
+    if (GameObject* drag = s.dragTarget.Get()) return drag;
+  }
+  return s.pressedOn.Get();
+}
+
+GameObject* PointerInput::PressReceiver(GameObject* hit, bool* drags) {
+  if (drags) *drags = Nearest(hit, HandlesDragOn) != nullptr;
+  return Nearest(hit, [](const GameObject& g) {
+    return HandlesOn<IPointerDownHandler>(g) || HandlesOn<IPointerUpHandler>(g) ||
+           HandlesOn<IPointerClickHandler>(g) || HandlesDragOn(g);
+  });
 }
 
 Vector2 PointerInput::ToBottomLeft(Vector2 windowTopLeft) {

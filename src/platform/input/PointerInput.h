@@ -42,6 +42,10 @@ class PointerInput {
 
   // The object under a window point (pixels, bottom-left origin), before looking for handlers.
   static GameObject* HitTest(Vector2 screenBottomLeft);
+  // The object a press on `hit` reaches: `hit` or its nearest ancestor with an enabled component
+  // that handles down, up, click or drag; null when the press would reach nothing. `drags` says
+  // whether a drag from there reaches a drag handler.
+  static GameObject* PressReceiver(GameObject* hit, bool* drags = nullptr);
   // Window pixels, top-left origin to bottom-left origin, by the camera's screen height.
   static Vector2 ToBottomLeft(Vector2 windowTopLeft);
 
@@ -49,6 +53,9 @@ class PointerInput {
   // when it has none; false without a main camera. Play scripts aim there.
   static bool ObjectToWindow(const GameObject& object, Vector2& pixels);
 
+  // While pressed: the object the drag goes to once one began, else the one hit at the press
+  // (null when the press hit nothing). Null when not pressed.
+  static GameObject* Held();
   static bool Pressed();
   static bool Dragging();
   // The pointer record as the next event would carry it.

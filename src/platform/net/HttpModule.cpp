@@ -4,14 +4,11 @@
 namespace platform {
 namespace {
 
-// Runs the HTTP worker thread for the life of the app.
+// Ends the HTTP worker with the app. The worker (and the library it lives in) starts with the
+// first request.
 class HttpModule : public AppModule {
  public:
   const char* Name() const override { return "http"; }
-  bool Init(App& /*app*/, std::string& /*error*/) override {
-    Http::Start();
-    return true;
-  }
   void Shutdown() override { Http::Shutdown(); }
 };
 

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/core/Schema.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Shape2D.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/core/Schema.h"
 
 namespace platform {
 

@@ -5,6 +5,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/render/RenderContext.h"
 #include "platform/render/SpriteBatch.h"
 
 namespace platform {

@@ -1,7 +1,6 @@
 #pragma once
 #include <vector>
 
-#include "platform/core/Schema.h"
 #include "platform/render/Renderable.h"
 
 namespace platform {

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/render/RenderContext.h"
 #include "platform/render/Renderable.h"
 #include "platform/render/SpriteBatch.h"
 #include "platform/render/TextTexture.h"

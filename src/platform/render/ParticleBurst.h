@@ -1,7 +1,6 @@
 #pragma once
 #include <vector>
 
-#include "platform/core/Schema.h"
 #include "platform/render/Renderable.h"
 #include "platform/render/SpriteRef.h"
 

@@ -20,6 +20,7 @@
 #include "platform/render/DrawList.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/Overlay.h"
+#include "platform/render/RenderContext.h"
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/SpriteMask.h"
 #include "platform/render/SpriteRenderer.h"
@@ -51,6 +52,7 @@ bool RenderSystem::Init(App& app, std::string& error) {
   }
   pageIdleSeconds_ =
       settings.GetFloat("engine.render.pageIdleSeconds", static_cast<float>(pageIdleSeconds_));
+  fixedPageScale_ = settings.GetFloat("engine.render.pageScale", 0);
   if (!app.Renderer()) {
     error = "no renderer";
     return false;
@@ -93,9 +95,35 @@ bool RenderSystem::SceneCreated(Scene& scene, std::string& error) {
 
 void RenderSystem::SceneLoaded(Scene&) { firstFrame_ = true; }
 
+namespace {
+// A page not drawn for this long while another is being loaded belongs to the screen left
+// behind; longer than the gaps between frames of an animation spread over two pages.
+constexpr double kLeftBehindSeconds = 0.3;
+// Page scales are whole 24ths, so small changes of the window's size keep the pages.
+constexpr float kScaleSteps = 24;
+}  // namespace
+
+float RenderSystem::PageScaleFor(int outputHeight, float fixedScale) {
+  if (fixedScale > 0) return std::min(fixedScale, 1.0f);
+  // The larger of the UI's scale and the world's: the camera's pixels a unit over the art's.
+  float wanted = outputHeight / Canvas::DesignHeight();
+  if (const Camera* camera = Camera::Main()) {
+    const float artPpu = SpriteAtlas::Instance().PixelsPerUnit();
+    if (artPpu > 0) wanted = std::max(wanted, camera->PixelsPerUnit() / artPpu);
+  }
+  if (!(wanted > 0)) return 1;
+  return std::min(1.0f, std::ceil(wanted * kScaleSteps - 1e-3f) / kScaleSteps);
+}
+
 void RenderSystem::FrameHook() {
   SpriteAtlas& atlas = SpriteAtlas::Instance();
   atlas.BeginFrame(Time::RealtimeSinceStartup());
+  if (renderer_) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && h > 0) {
+      atlas.SetPageScale(PageScaleFor(h, fixedPageScale_));
+    }
+  }
   if (drawEveryFrame_) {
     if (firstFrame_) {
       // The pages of the first frame are decoded side by side before it is shown.
@@ -106,7 +134,10 @@ void RenderSystem::FrameHook() {
     RenderFrame(true);
   }
   firstFrame_ = false;
-  if (pageIdleSeconds_ > 0) atlas.ReleaseIdlePages(pageIdleSeconds_);
+  if (pageIdleSeconds_ > 0) {
+    atlas.ReleasePagesLeftBehind(std::min(kLeftBehindSeconds, pageIdleSeconds_));
+    atlas.ReleaseIdlePages(pageIdleSeconds_);
+  }
 }
 
 void RenderSystem::Shutdown() {
@@ -249,6 +280,9 @@ bool RenderSystem::Screenshot(const std::string& path, std::string& error) {
   }
   // A screenshot shows every sprite: pages still missing are loaded first.
   SpriteAtlas& atlas = SpriteAtlas::Instance();
+  if (int w = 0, h = 0; SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && h > 0) {
+    atlas.SetPageScale(PageScaleFor(h, fixedPageScale_));
+  }
   const bool async = atlas.AsyncLoading();
   atlas.SetAsyncLoading(false);
   RenderFrame(false);

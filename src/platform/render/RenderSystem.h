@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/app/AppModule.h"
+#include "platform/render/RenderContext.h"
 #include "platform/render/Renderable.h"
 #include "platform/render/SpriteBatch.h"
 
@@ -54,6 +55,11 @@ class RenderSystem : public AppModule {
   };
   const FrameStats& LastFrame() const { return stats_; }
 
+  // The scale sprite pages are made at for an output `outputHeight` pixels high: the larger of
+  // its height over the design canvas's and the main camera's pixels a unit over the art's, up
+  // to 1, in whole 24ths; `fixedScale` (engine.render.pageScale) wins when above 0.
+  static float PageScaleFor(int outputHeight, float fixedScale = 0);
+
  private:
   void ApplyClip(const SDL_Rect* clip);
   bool MaskClip(const Renderable& r, const RenderContext& ctx, SDL_Rect& clip) const;
@@ -66,6 +72,7 @@ class RenderSystem : public AppModule {
   bool drawEveryFrame_ = true;
   bool firstFrame_ = true;
   double pageIdleSeconds_ = 5;
+  float fixedPageScale_ = 0;
   SDL_Renderer* renderer_ = nullptr;
   SpriteBatch batch_;
   FrameStats stats_;

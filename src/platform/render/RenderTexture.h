@@ -1,7 +1,8 @@
 #pragma once
-#include <SDL.h>
-
 #include <cstdint>
+
+struct SDL_Renderer;
+struct SDL_Texture;
 
 namespace platform {
 

@@ -1,38 +1,14 @@
 #pragma once
-#include <SDL.h>
-
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
 namespace platform {
 
-class Camera;
-class SpriteBatch;
+struct RenderContext;
 
 // Which pass draws a renderable: the world through the camera, then the screen-space UI, then
 // the overlay (the fade) over everything.
 enum class RenderPass { World = 0, UI = 1, Overlay = 2 };
-
-struct RenderContext {
-  SDL_Renderer* renderer = nullptr;
-  const Camera* camera = nullptr;
-  int outputWidth = 0;  // pixels
-  int outputHeight = 0;
-  // The active clip (sprite mask) in output pixels, top-left origin; w <= 0 means none.
-  SDL_Rect clip{0, 0, 0, 0};
-  // The camera's mapping from world units to output pixels.
-  float pixelsPerUnit = 1;
-  float cameraX = 0;
-  float cameraY = 0;
-  // Quads of the same texture drawn in one call; see Renderable::UsesBatch.
-  SpriteBatch* batch = nullptr;
-
-  // Output pixels (top-left origin) of a world point.
-  SDL_FPoint WorldToOutput(float x, float y) const {
-    return {(x - cameraX) * pixelsPerUnit + outputWidth * 0.5f,
-            outputHeight * 0.5f - (y - cameraY) * pixelsPerUnit};
-  }
-};
 
 // A component that draws. It registers with the draw list while active and enabled; the list is
 // sorted by pass, then SortingOrder, then z (larger z is farther and drawn first), then the order

@@ -1,6 +1,8 @@
 #include "platform/render/ScreenOverlay.h"
 
 #include "platform/core/TypeRegistry.h"
+#include "platform/render/RenderContext.h"
+#include "platform/render/SpriteAtlas.h"
 #include "platform/render/SpriteBatch.h"
 
 namespace platform {

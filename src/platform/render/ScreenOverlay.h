@@ -1,5 +1,4 @@
 #pragma once
-#include "platform/core/Schema.h"
 #include "platform/render/Renderable.h"
 #include "platform/render/SpriteRef.h"
 

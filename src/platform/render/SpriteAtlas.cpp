@@ -2,7 +2,10 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "platform/core/AssetFile.h"
 #include "platform/core/Log.h"
@@ -151,6 +154,7 @@ SDL_Texture* SpriteAtlas::Texture(const Sprite& sprite) {
   Page& page = pages_[sprite.Page];
   page.LastUsed = clock_;
   if (page.Texture || page.Failed || !renderer_) return page.Texture;
+  lastLoad_ = clock_;
   if (collecting_) {
     collected_.insert(sprite.Page);
     return nullptr;
@@ -189,27 +193,132 @@ size_t SpriteAtlas::LoadCollected() {
 
 void SpriteAtlas::SetAsyncLoading(bool async) { async_ = async; }
 
-SpriteAtlas::Decoded SpriteAtlas::Decode(const std::string& path) {
-  Decoded out;
-  if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
-    out.Surface = IMG_Load_RW(rw, 1);
-    if (!out.Surface) out.Error = IMG_GetError();
-  } else {
-    out.Error = SDL_GetError();
+namespace {
+
+// The page as ARGB8888 at `w` x `h`, each pixel the average of the source pixels it covers,
+// weighted by their alpha so transparent texels lend no colour to the edges. `src` is RGBA
+// bytes (SDL_PIXELFORMAT_RGBA32).
+SDL_Surface* ScaledArgb(const SDL_Surface* src, int w, int h) {
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!out) return nullptr;
+  const int sw = src->w, sh = src->h;
+  const auto* in = static_cast<const Uint8*>(src->pixels);
+  if (w == sw && h == sh) {
+    for (int y = 0; y < h; ++y) {
+      const Uint8* p = in + static_cast<size_t>(y) * src->pitch;
+      auto* o = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) +
+                                          static_cast<size_t>(y) * out->pitch);
+      for (int x = 0; x < w; ++x, p += 4) {
+        o[x] = (Uint32(p[3]) << 24) | (Uint32(p[0]) << 16) | (Uint32(p[1]) << 8) | p[2];
+      }
+    }
+    return out;
+  }
+  // Each output column covers [x * fx, (x + 1) * fx) of the source: its source columns and
+  // their weights, worked out once.
+  struct Span {
+    int first = 0;
+    std::vector<float> weights;
+  };
+  auto spans = [](int outSize, int inSize) {
+    std::vector<Span> result(outSize);
+    const double f = static_cast<double>(inSize) / outSize;
+    for (int i = 0; i < outSize; ++i) {
+      const double a = i * f, b = std::min<double>(inSize, (i + 1) * f);
+      Span& s = result[i];
+      s.first = static_cast<int>(a);
+      for (int k = s.first; k < b; ++k) {
+        s.weights.push_back(
+            static_cast<float>((std::min<double>(k + 1, b) - std::max<double>(k, a)) / f));
+      }
+    }
+    return result;
+  };
+  const std::vector<Span> columns = spans(w, sw), rows = spans(h, sh);
+  // One output row at a time: premultiplied sums of its source rows, then of its columns.
+  std::vector<float> line(static_cast<size_t>(sw) * 4);
+  for (int y = 0; y < h; ++y) {
+    std::fill(line.begin(), line.end(), 0.0f);
+    const Span& r = rows[y];
+    for (size_t k = 0; k < r.weights.size(); ++k) {
+      const float wy = r.weights[k];
+      const Uint8* p = in + static_cast<size_t>(r.first + static_cast<int>(k)) * src->pitch;
+      float* l = line.data();
+      for (int x = 0; x < sw; ++x, p += 4, l += 4) {
+        const float a = p[3] * wy;
+        l[0] += p[0] * a;
+        l[1] += p[1] * a;
+        l[2] += p[2] * a;
+        l[3] += a;
+      }
+    }
+    auto* o = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) +
+                                        static_cast<size_t>(y) * out->pitch);
+    for (int x = 0; x < w; ++x) {
+      const Span& c = columns[x];
+      float sum[4] = {0, 0, 0, 0};
+      const float* l = line.data() + static_cast<size_t>(c.first) * 4;
+      for (size_t k = 0; k < c.weights.size(); ++k, l += 4) {
+        const float wx = c.weights[k];
+        sum[0] += l[0] * wx;
+        sum[1] += l[1] * wx;
+        sum[2] += l[2] * wx;
+        sum[3] += l[3] * wx;
+      }
+      const float alpha = sum[3];
+      auto byte = [](float v) { return static_cast<Uint32>(std::clamp(v + 0.5f, 0.0f, 255.0f)); };
+      if (alpha <= 0) {
+        o[x] = 0;
+        continue;
+      }
+      o[x] = (byte(alpha) << 24) | (byte(sum[0] / alpha) << 16) | (byte(sum[1] / alpha) << 8) |
+             byte(sum[2] / alpha);
+    }
   }
   return out;
 }
 
+}  // namespace
+
+SpriteAtlas::Decoded SpriteAtlas::Decode(const std::string& path, float scale) {
+  Decoded out;
+  SDL_Surface* read = nullptr;
+  if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
+    read = IMG_Load_RW(rw, 1);
+    if (!read) out.Error = IMG_GetError();
+  } else {
+    out.Error = SDL_GetError();
+  }
+  if (!read) return out;
+  if (read->format->format != SDL_PIXELFORMAT_RGBA32) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(read, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(read);
+    read = rgba;
+    if (!read) {
+      out.Error = SDL_GetError();
+      return out;
+    }
+  }
+  out.FullWidth = read->w;
+  out.FullHeight = read->h;
+  const int w = std::max(1, static_cast<int>(std::lround(read->w * scale)));
+  const int h = std::max(1, static_cast<int>(std::lround(read->h * scale)));
+  out.Surface = ScaledArgb(read, w, h);
+  if (!out.Surface) out.Error = SDL_GetError();
+  SDL_FreeSurface(read);
+  return out;
+}
+
 void SpriteAtlas::StartDecode(int index) {
-  pages_[index].Job =
-      std::async(std::launch::async, &SpriteAtlas::Decode, AssetPath(pages_[index].Image));
+  pages_[index].Job = std::async(std::launch::async, &SpriteAtlas::Decode,
+                                 AssetPath(pages_[index].Image), pageScale_);
 }
 
 bool SpriteAtlas::FinishPage(int index) {
   Page& page = pages_[index];
   if (page.Texture) return true;
   if (page.Failed) return false;
-  Decoded decoded = page.Job.valid() ? page.Job.get() : Decode(AssetPath(page.Image));
+  Decoded decoded = page.Job.valid() ? page.Job.get() : Decode(AssetPath(page.Image), pageScale_);
   return MakeTexture(index, std::move(decoded));
 }
 
@@ -225,9 +334,16 @@ bool SpriteAtlas::MakeTexture(int index, Decoded decoded) {
     SDL_FreeSurface(surface);
     return false;
   }
-  page.Texture = SDL_CreateTextureFromSurface(renderer_, surface);
-  page.Width = surface->w;
-  page.Height = surface->h;
+  page.Texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                   surface->w, surface->h);
+  if (page.Texture && SDL_UpdateTexture(page.Texture, nullptr, surface->pixels, surface->pitch)) {
+    SDL_DestroyTexture(page.Texture);
+    page.Texture = nullptr;
+  }
+  // Sprite rectangles are in the art's pixels, whatever the scale of the texture.
+  page.Width = decoded.FullWidth;
+  page.Height = decoded.FullHeight;
+  page.Bytes = static_cast<size_t>(surface->w) * surface->h * 4;
   SDL_FreeSurface(surface);
   if (!page.Texture) {
     page.Failed = true;
@@ -256,9 +372,36 @@ size_t SpriteAtlas::ReleaseIdlePages(double idle) {
     if (!p.Texture || clock_ - p.LastUsed < idle) continue;
     SDL_DestroyTexture(p.Texture);
     p.Texture = nullptr;
+    p.Bytes = 0;
     ++released;
   }
   return released;
+}
+
+size_t SpriteAtlas::ReleasePagesLeftBehind(double idle) {
+  size_t released = 0;
+  for (auto& p : pages_) {
+    if (!p.Texture || p.LastUsed >= lastLoad_ || clock_ - p.LastUsed < idle) continue;
+    SDL_DestroyTexture(p.Texture);
+    p.Texture = nullptr;
+    p.Bytes = 0;
+    ++released;
+  }
+  return released;
+}
+
+void SpriteAtlas::SetPageScale(float scale) {
+  if (!(scale > 0)) scale = 1;
+  scale = std::min(scale, 1.0f);
+  if (scale == pageScale_) return;
+  ReleaseTextures();
+  pageScale_ = scale;
+}
+
+size_t SpriteAtlas::LoadedPageBytes() const {
+  size_t n = 0;
+  for (auto& p : pages_) n += p.Texture ? p.Bytes : 0;
+  return n;
 }
 
 void SpriteAtlas::ReleaseTextures() {
@@ -269,6 +412,7 @@ void SpriteAtlas::ReleaseTextures() {
     }
     if (p.Texture) SDL_DestroyTexture(p.Texture);
     p.Texture = nullptr;
+    p.Bytes = 0;
     p.Failed = false;
   }
 }

@@ -11,17 +11,9 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/render/Bounds2D.h"
 
 namespace platform {
-
-// An axis-aligned rectangle in the world plane.
-struct Bounds2D {
-  Vector2 Min{};
-  Vector2 Max{};
-  Vector2 Center() const { return (Min + Max) * 0.5f; }
-  Vector2 Extents() const { return (Max - Min) * 0.5f; }
-  Vector2 Size() const { return Max - Min; }
-};
 
 // One picture of the sprite manifest: a rectangle of an atlas page and its pivot.
 struct Sprite {
@@ -81,12 +73,26 @@ class SpriteAtlas {
     uploadedThisFrame_ = false;
   }
   size_t ReleaseIdlePages(double idle);
+  // Drops the pages last drawn before the latest page was loaded (a new screen came) and not
+  // drawn for `idle` seconds since, so the screen left behind does not stay beside the new one.
+  // Returns how many.
+  size_t ReleasePagesLeftBehind(double idle);
   void ReleaseTextures();
   size_t LoadedPageCount() const;
+  // Bytes of the page textures loaded now.
+  size_t LoadedPageBytes() const;
+
+  // Pages are made at this scale of their art (0 < scale <= 1): the output's size over the
+  // design size, so a 720-pixel-high window keeps 4/9 of the pixels and draws sprites pixel for
+  // pixel. Changing it releases the pages; they come back at the new scale when drawn.
+  void SetPageScale(float scale);
+  float PageScale() const { return pageScale_; }
 
  private:
   struct Decoded {
     SDL_Surface* Surface = nullptr;
+    int FullWidth = 0;
+    int FullHeight = 0;
     std::string Error;
   };
   struct Page {
@@ -96,9 +102,12 @@ class SpriteAtlas {
     int Height = 0;
     bool Failed = false;
     double LastUsed = 0;
+    size_t Bytes = 0;
     std::future<Decoded> Job;
   };
-  static Decoded Decode(const std::string& path);
+  // Reads a page and makes it ARGB8888 at `scale` of its size (`fullWidth` and `fullHeight`
+  // give the size of the art itself).
+  static Decoded Decode(const std::string& path, float scale);
   void StartDecode(int index);
   // Waits for the page's decode (starting it when none runs) and makes its texture.
   bool FinishPage(int index);
@@ -117,6 +126,9 @@ class SpriteAtlas {
   double clock_ = 0;
   // Asynchronous pages become textures one a frame, so a screen change does not stall a frame.
   bool uploadedThisFrame_ = false;
+  // When a missing page was last wanted.
+  double lastLoad_ = -1e9;
+  float pageScale_ = 1;
 };
 
 }  // namespace platform

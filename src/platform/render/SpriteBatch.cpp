@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/core/Log.h"
+
 namespace platform {
 namespace {
 
@@ -87,6 +89,47 @@ bool NeedsCutting(const SDL_Vertex* q, const Target& t) {
   }
   const Point p0 = ToPoint(q[0]), p1 = ToPoint(q[1]), p2 = ToPoint(q[2]), p3 = ToPoint(q[3]);
   return AreaTexels(p0, p1, p2, t) > kMaxAreaTexels || AreaTexels(p2, p3, p0, t) > kMaxAreaTexels;
+}
+
+// An upright, unmirrored quad drawn within a pixel of its texels' own size is put on whole
+// pixels at exactly that size, so the software renderer copies it pixel for pixel instead of
+// stretching it (several times slower), and the OpenGL renderer samples texel centres instead of
+// blending neighbours; both renderers then draw it alike. It moves by at most half a pixel.
+// `inset` is where in a texel the coordinates point: the software renderer truncates them, so a
+// quarter texel in; the OpenGL renderer samples pixel centres, so the texel's own edge.
+void SnapToTexels(SDL_Vertex* q, float textureWidth, float textureHeight, float inset) {
+  if (textureWidth <= 0 || !DrawnAsRectangle(q)) return;
+  SDL_Vertex &a = q[0], &b = q[1], &c = q[2], &d = q[3];
+  if (!(a.position.x < b.position.x && a.position.y < d.position.y &&
+        a.tex_coord.x < b.tex_coord.x && a.tex_coord.y < d.tex_coord.y &&
+        a.position.y == b.position.y)) {
+    return;
+  }
+  const float tx0 = a.tex_coord.x * textureWidth, tx1 = b.tex_coord.x * textureWidth;
+  const float ty0 = a.tex_coord.y * textureHeight, ty1 = d.tex_coord.y * textureHeight;
+  const float w = b.position.x - a.position.x, h = d.position.y - a.position.y;
+  const float texelsW = std::round(tx1 - tx0), texelsH = std::round(ty1 - ty0);
+  if (texelsW < 1 || texelsH < 1 || std::fabs(w - texelsW) > 1 || std::fabs(h - texelsH) > 1) {
+    return;
+  }
+  const float x0 = std::round(a.position.x), y0 = std::round(a.position.y);
+  const float x1 = x0 + texelsW, y1 = y0 + texelsH;
+  // The far edge of the texture stays 1, inside it.
+  auto at = [inset](float texel, float size) {
+    return texel >= size ? 1.0f : (texel + inset) / size;
+  };
+  const float u0 = at(std::round(tx0), textureWidth);
+  const float u1 = at(std::round(tx0) + texelsW, textureWidth);
+  const float v0 = at(std::round(ty0), textureHeight);
+  const float v1 = at(std::round(ty0) + texelsH, textureHeight);
+  a.position = {x0, y0};
+  b.position = {x1, y0};
+  c.position = {x1, y1};
+  d.position = {x0, y1};
+  a.tex_coord = {u0, v0};
+  b.tex_coord = {u1, v0};
+  c.tex_coord = {u1, v1};
+  d.tex_coord = {u0, v1};
 }
 
 // Room for a quad cut by the viewport's four sides and then by two more lines.
@@ -174,6 +217,27 @@ class Cutter {
   std::vector<int>& indices_;
 };
 
+// The software renderer truncates positions to whole pixels and texture coordinates to whole
+// texels, which draws everything up to a pixel up and left of where the OpenGL renderer puts it,
+// and can lose a texel row to a float a hair under its edge. Rounding first halves the error and
+// removes the bias.
+float SnapValue(float v, float scale) {
+  float k = std::round(v * scale);
+  return (k + (k < 0 ? -1.0f / 64 : 1.0f / 64)) / scale;
+}
+
+void Snap(std::vector<SDL_Vertex>& vertices, const Target& t) {
+  for (SDL_Vertex& v : vertices) {
+    v.position.x = SnapValue(v.position.x, t.scaleX);
+    v.position.y = SnapValue(v.position.y, t.scaleY);
+    if (t.textureWidth > 0) {
+      // SDL refuses texture coordinates outside 0..1.
+      v.tex_coord.x = std::clamp(SnapValue(v.tex_coord.x, t.textureWidth), 0.0f, 1.0f);
+      v.tex_coord.y = std::clamp(SnapValue(v.tex_coord.y, t.textureHeight), 0.0f, 1.0f);
+    }
+  }
+}
+
 }  // namespace
 
 void SpriteBatch::SetRenderer(SDL_Renderer* renderer) {
@@ -207,13 +271,36 @@ void SpriteBatch::Flush() {
     if (software_) {
       DrawSoftware(indexCount);
     } else {
-      SDL_RenderGeometry(renderer_, texture_, vertices_.data(), static_cast<int>(quads_ * 4),
-                         indices_.data(), static_cast<int>(indexCount));
+      SnapForAccelerated();
+      Submit(vertices_.data(), quads_ * 4, indices_.data(), indexCount);
     }
   }
   ++drawCalls_;
   totalQuads_ += static_cast<int>(quads_);
   quads_ = 0;
+}
+
+void SpriteBatch::Submit(const SDL_Vertex* vertices, size_t vertexCount, const int* indices,
+                         size_t indexCount) {
+  if (SDL_RenderGeometry(renderer_, texture_, vertices, static_cast<int>(vertexCount), indices,
+                         static_cast<int>(indexCount)) != 0 &&
+      !failed_) {
+    // Once: a frame that cannot be drawn fails the same way every frame.
+    failed_ = true;
+    LogError("Cannot draw {0} quads: {1}", indexCount / 6, SDL_GetError());
+  }
+}
+
+void SpriteBatch::SnapForAccelerated() {
+  if (!texture_) return;
+  float scaleX = 1, scaleY = 1;
+  SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+  if (scaleX != 1 || scaleY != 1) return;
+  int w = 0, h = 0;
+  SDL_QueryTexture(texture_, nullptr, nullptr, &w, &h);
+  for (size_t q = 0; q < quads_; ++q) {
+    SnapToTexels(&vertices_[q * 4], static_cast<float>(w), static_cast<float>(h), 0.0f);
+  }
 }
 
 void SpriteBatch::DrawSoftware(size_t indexCount) {
@@ -229,11 +316,17 @@ void SpriteBatch::DrawSoftware(size_t indexCount) {
     target.textureWidth = static_cast<float>(w);
     target.textureHeight = static_cast<float>(h);
   }
+  if (texture_ && target.scaleX == 1 && target.scaleY == 1) {
+    for (size_t q = 0; q < quads_; ++q) {
+      SnapToTexels(&vertices_[q * 4], target.textureWidth, target.textureHeight, 0.25f);
+    }
+  }
   size_t first = 0;
   while (first < quads_ && !NeedsCutting(&vertices_[first * 4], target)) ++first;
   if (first == quads_) {
-    SDL_RenderGeometry(renderer_, texture_, vertices_.data(), static_cast<int>(quads_ * 4),
-                       indices_.data(), static_cast<int>(indexCount));
+    cutVertices_.assign(vertices_.begin(), vertices_.begin() + quads_ * 4);
+    Snap(cutVertices_, target);
+    Submit(cutVertices_.data(), quads_ * 4, indices_.data(), indexCount);
     return;
   }
   // Quads before the first to cut go as they are; from there each is copied or cut, in order.
@@ -251,9 +344,8 @@ void SpriteBatch::DrawSoftware(size_t indexCount) {
     for (int i : {0, 1, 2, 2, 3, 0}) cutIndices_.push_back(b + i);
   }
   if (cutIndices_.empty()) return;
-  SDL_RenderGeometry(renderer_, texture_, cutVertices_.data(),
-                     static_cast<int>(cutVertices_.size()), cutIndices_.data(),
-                     static_cast<int>(cutIndices_.size()));
+  Snap(cutVertices_, target);
+  Submit(cutVertices_.data(), cutVertices_.size(), cutIndices_.data(), cutIndices_.size());
 }
 
 }  // namespace platform

@@ -10,7 +10,9 @@ namespace platform {
 //
 // On SDL's software renderer a turned quad is drawn as two triangles by a rasteriser whose 32-bit
 // texture maths overflow on large triangles far into a texture page; such quads are cut to the
-// output and into smaller triangles first (see Flush). Other renderers get the quads as they are.
+// output and into smaller triangles first (see Flush), and every vertex is rounded to a whole
+// pixel and texel, as that renderer would otherwise truncate them. Other renderers get the quads
+// as they are.
 class SpriteBatch {
  public:
   explicit SpriteBatch(SDL_Renderer* renderer = nullptr) { SetRenderer(renderer); }
@@ -38,6 +40,11 @@ class SpriteBatch {
   // The software renderer's draw of the pending quads: quads it would get wrong are replaced by
   // smaller triangles, each with vertices of its own.
   void DrawSoftware(size_t indexCount);
+  // Upright sprites drawn at their own size go on whole pixels and texel centres.
+  void SnapForAccelerated();
+  // One SDL_RenderGeometry call; the first failure is logged.
+  void Submit(const SDL_Vertex* vertices, size_t vertexCount, const int* indices,
+              size_t indexCount);
 
   SDL_Renderer* renderer_ = nullptr;
   bool software_ = false;
@@ -47,6 +54,7 @@ class SpriteBatch {
   size_t quads_ = 0;
   int drawCalls_ = 0;
   int totalQuads_ = 0;
+  bool failed_ = false;
   // The software path's vertex and index lists.
   std::vector<SDL_Vertex> cutVertices_;
   std::vector<int> cutIndices_;

@@ -5,6 +5,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/render/DrawList.h"
+#include "platform/render/SpriteAtlas.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/core/Component.h"
-#include "platform/core/Schema.h"
+#include "platform/render/Bounds2D.h"
 #include "platform/render/SpriteRef.h"
 
 namespace platform {

@@ -1,6 +1,18 @@
 #include "platform/render/SpriteRef.h"
 
+#include "platform/core/Schema.h"
+#include "platform/render/SpriteAtlas.h"
+
 namespace platform {
+
+const Sprite* SpriteRef::Get() const {
+  const SpriteAtlas& atlas = SpriteAtlas::Instance();
+  if (generation_ != atlas.Generation()) {
+    sprite_ = name_.empty() ? nullptr : atlas.Find(name_);
+    generation_ = atlas.Generation();
+  }
+  return sprite_;
+}
 
 void FieldTraits<SpriteRef>::Load(SpriteRef& v, const json& j, LoadContext& ctx,
                                   const std::string& ptr) {
@@ -25,6 +37,10 @@ void FieldTraits<SpriteRef>::Load(SpriteRef& v, const json& j, LoadContext& ctx,
     return;
   }
   v = SpriteRef(std::move(name));
+}
+
+json FieldTraits<SpriteRef>::Dump(const SpriteRef& v) {
+  return v.Empty() ? json(nullptr) : json(v.Name());
 }
 
 }  // namespace platform

@@ -1,11 +1,13 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "platform/core/Schema.h"
-#include "platform/render/SpriteAtlas.h"
+#include "platform/core/SchemaFwd.h"
 
 namespace platform {
+
+struct Sprite;
 
 // A sprite named as in the manifest ("carrots/mole_01"). Scene files write the name; a name the
 // manifest lacks is a load error.
@@ -17,15 +19,8 @@ class SpriteRef {
 
   const std::string& Name() const { return name_; }
   bool Empty() const { return name_.empty(); }
-  // The manifest entry, or null when empty or unknown.
-  const Sprite* Get() const {
-    const SpriteAtlas& atlas = SpriteAtlas::Instance();
-    if (generation_ != atlas.Generation()) {
-      sprite_ = name_.empty() ? nullptr : atlas.Find(name_);
-      generation_ = atlas.Generation();
-    }
-    return sprite_;
-  }
+  // The manifest entry (SpriteAtlas.h), or null when empty or unknown.
+  const Sprite* Get() const;
   const Sprite* operator->() const { return Get(); }
   explicit operator bool() const { return Get() != nullptr; }
   bool operator==(const SpriteRef& o) const { return name_ == o.name_; }
@@ -40,7 +35,7 @@ template <>
 struct FieldTraits<SpriteRef> {
   static std::string TypeName() { return "sprite"; }
   static void Load(SpriteRef& v, const json& j, LoadContext& ctx, const std::string& ptr);
-  static json Dump(const SpriteRef& v) { return v.Empty() ? json(nullptr) : json(v.Name()); }
+  static json Dump(const SpriteRef& v);
   static void Copy(const SpriteRef& s, SpriteRef& d, CopyContext&) { d = s; }
 };
 

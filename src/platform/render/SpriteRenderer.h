@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/core/Schema.h"
+#include "platform/render/Bounds2D.h"
 #include "platform/render/Renderable.h"
 #include "platform/render/SpriteMask.h"
 #include "platform/render/SpriteRef.h"

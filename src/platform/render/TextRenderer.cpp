@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/render/Fonts.h"
+#include "platform/render/RenderContext.h"
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/SpriteBatch.h"
 
@@ -19,6 +20,7 @@ void TextRenderer::Describe(Schema<TextRenderer>& s) {
       .Field("Color", &TextRenderer::Color)
       .Field("Anchor", &TextRenderer::Anchor)
       .Field("SortingOrder", &TextRenderer::SortingOrder)
+      .Field("MaskInteraction", &TextRenderer::MaskInteraction)
       .Method("SetText", &TextRenderer::SetText)
       .Method("SetAlpha", &TextRenderer::SetAlpha);
 }

@@ -1,9 +1,10 @@
 #pragma once
-#include <SDL.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+struct SDL_Renderer;
+struct SDL_Texture;
 
 namespace platform {
 

@@ -3,8 +3,8 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/PointerEventData.h"
-#include "platform/core/Schema.h"
 
 namespace platform {
 

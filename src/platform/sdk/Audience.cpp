@@ -1,5 +1,7 @@
 #include "platform/sdk/Audience.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cctype>
 
 #include "platform/app/Settings.h"

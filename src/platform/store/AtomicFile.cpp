@@ -51,6 +51,11 @@ std::string ErrnoText(int code) { return std::error_code(code, std::generic_cate
 
 bool WriteFileAtomically(const std::string& path, const std::string& tempPath,
                          std::string_view bytes, std::string* error) {
+  return ReplaceFileContents(path, tempPath, bytes, error) && SyncFolderOf(path, error);
+}
+
+bool ReplaceFileContents(const std::string& path, const std::string& tempPath,
+                         std::string_view bytes, std::string* error) {
   int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     SetError(error, "open", tempPath, errno);
@@ -65,8 +70,10 @@ bool WriteFileAtomically(const std::string& path, const std::string& tempPath,
   if (::fsync(fd) != 0) return fail("fsync", tempPath, CloseKeepingErrno(fd));
   if (::close(fd) != 0) return fail("close", tempPath, errno);
   if (::rename(tempPath.c_str(), path.c_str()) != 0) return fail("rename", tempPath, errno);
+  return true;
+}
 
-  // Make the rename itself durable.
+bool SyncFolderOf(const std::string& path, std::string* error) {
   std::string folder = ParentFolder(path);
   int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) {

@@ -10,6 +10,11 @@ namespace platform {
 // its path and the errno text, and removes the temp file; `path` is left as it was.
 bool WriteFileAtomically(const std::string& path, const std::string& tempPath,
                          std::string_view bytes, std::string* error = nullptr);
+// The same without the last step: the new bytes are whole in place (a kill leaves them), and
+// SyncFolderOf(path) then makes the rename itself survive a power cut.
+bool ReplaceFileContents(const std::string& path, const std::string& tempPath,
+                         std::string_view bytes, std::string* error = nullptr);
+bool SyncFolderOf(const std::string& path, std::string* error = nullptr);
 
 enum class ReadFileStatus { Ok, Missing, Failed };
 

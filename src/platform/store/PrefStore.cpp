@@ -1,6 +1,7 @@
 #include "platform/store/PrefStore.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/core/Trace.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/JsonText.h"
 #include "platform/store/Printable.h"
@@ -133,8 +136,24 @@ PrefStore& PrefStore::Instance() {
   return store;
 }
 
+PrefStore::~PrefStore() {
+  if (Deferred()) Flush();
+  std::thread writer;
+  {
+    std::lock_guard lock(mutex_);
+    stopWriter_ = true;
+    writer = std::move(writer_);
+  }
+  wake_.notify_all();
+  if (writer.joinable()) writer.join();
+}
+
 bool PrefStore::Open(const std::string& dataDir) {
+  // A deferred write still on its way belongs to the folder opened before.
+  WaitForWrites();
   std::lock_guard lock(mutex_);
+  changed_.clear();
+  lastWriteFailed_ = false;
   if (pending_ && !open_) LogWarning("PrefStore: changes made before Open are dropped");
   ints_.clear();
   strings_.clear();
@@ -257,15 +276,15 @@ bool PrefStore::SetInt(std::string_view key, int value) {
   }
   std::lock_guard lock(mutex_);
   auto it = ints_.find(key);
-  if (it != ints_.end() && it->second == value) return CommitLocked();
+  if (it != ints_.end() && it->second == value) return deferred_ || CommitLocked();
   if (auto s = strings_.find(key); s != strings_.end()) strings_.erase(s);
   if (it != ints_.end()) {
     it->second = value;
   } else {
     ints_.emplace(std::string(key), value);
   }
-  pending_ = true;
-  return CommitLocked();
+  NoteChangeLocked(key);
+  return deferred_ || CommitLocked();
 }
 
 bool PrefStore::SetString(std::string_view key, std::string_view value) {
@@ -279,46 +298,172 @@ bool PrefStore::SetString(std::string_view key, std::string_view value) {
   }
   std::lock_guard lock(mutex_);
   auto it = strings_.find(key);
-  if (it != strings_.end() && it->second == value) return CommitLocked();
+  if (it != strings_.end() && it->second == value) return deferred_ || CommitLocked();
   if (auto i = ints_.find(key); i != ints_.end()) ints_.erase(i);
   if (it != strings_.end()) {
     it->second = value;
   } else {
     strings_.emplace(std::string(key), std::string(value));
   }
-  pending_ = true;
-  return CommitLocked();
+  NoteChangeLocked(key);
+  return deferred_ || CommitLocked();
 }
 
 bool PrefStore::DeleteKey(std::string_view key) {
   std::lock_guard lock(mutex_);
   if (auto i = ints_.find(key); i != ints_.end()) {
     ints_.erase(i);
-    pending_ = true;
+    NoteChangeLocked(key);
   }
   if (auto s = strings_.find(key); s != strings_.end()) {
     strings_.erase(s);
-    pending_ = true;
+    NoteChangeLocked(key);
   }
-  return CommitLocked();
+  return deferred_ || CommitLocked();
 }
 
 bool PrefStore::DeleteAll() {
   std::lock_guard lock(mutex_);
-  if (!ints_.empty() || !strings_.empty()) pending_ = true;
+  for (auto& [key, value] : ints_) NoteChangeLocked(key);
+  for (auto& [key, value] : strings_) NoteChangeLocked(key);
   ints_.clear();
   strings_.clear();
-  return CommitLocked();
+  return deferred_ || CommitLocked();
 }
 
 bool PrefStore::Flush() {
+  if (Deferred()) {
+    Commit();
+    bool ok = WaitForWrites();
+    std::unique_lock lock(mutex_);
+    written_.wait(lock, [this] { return !syncing_; });
+    return ok && !pending_;
+  }
   std::lock_guard lock(mutex_);
   return CommitLocked();
 }
 
 bool PrefStore::HasPendingWrite() const {
   std::lock_guard lock(mutex_);
-  return pending_;
+  return pending_ || hasQueued_ || writing_;
+}
+
+void PrefStore::NoteChangeLocked(std::string_view key) {
+  pending_ = true;
+  if (deferred_ && changed_.find(key) == changed_.end()) changed_.emplace(key);
+}
+
+void PrefStore::SetDeferred(bool deferred) {
+  {
+    std::lock_guard lock(mutex_);
+    if (deferred_ == deferred) return;
+    if (deferred) {
+      deferred_ = true;
+      return;
+    }
+  }
+  // Everything taken so far goes to disk before writes are immediate again.
+  Flush();
+  std::lock_guard lock(mutex_);
+  deferred_ = false;
+  changed_.clear();
+}
+
+bool PrefStore::Deferred() const {
+  std::lock_guard lock(mutex_);
+  return deferred_;
+}
+
+void PrefStore::Commit() {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  std::unique_lock lock(mutex_);
+  if (!deferred_) {
+    CommitLocked();
+    return;
+  }
+  if (!pending_) return;
+  if (!open_ || writeBlocked_) {
+    WriteLocked();  // says why it cannot write; the changes stay pending
+    return;
+  }
+  queued_ = DocumentLocked();
+  queuedPath_ = path_;
+  queuedKeys_ = changed_.size();
+  queuedFrame_ = Time::FrameCount();
+  changed_.clear();
+  hasQueued_ = true;
+  pending_ = false;
+  if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
+  stats_.callerMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  lock.unlock();
+  wake_.notify_one();
+}
+
+bool PrefStore::WaitForWrites() {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  std::unique_lock lock(mutex_);
+  if (!hasQueued_ && !writing_) return !lastWriteFailed_;
+  written_.wait(lock, [this] { return !hasQueued_ && !writing_; });
+  stats_.callerMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  return !lastWriteFailed_;
+}
+
+PrefStore::WriteStats PrefStore::Stats() const {
+  std::lock_guard lock(mutex_);
+  return stats_;
+}
+
+void PrefStore::WriterLoop() {
+  using Clock = std::chrono::steady_clock;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stopWriter_ || hasQueued_; });
+    if (!hasQueued_) return;
+    std::string bytes = std::move(queued_);
+    std::string path = queuedPath_;
+    const size_t keys = queuedKeys_;
+    const uint64_t frame = queuedFrame_;
+    hasQueued_ = false;
+    writing_ = true;
+    syncing_ = true;
+    lock.unlock();
+
+    // Waiters go on once the whole file is in place; the folder's sync (which makes the rename
+    // survive a power cut) follows before the next write.
+    const auto start = Clock::now();
+    std::string error;
+    bool ok = ReplaceFileContents(path, path + ".tmp", bytes, &error);
+    const double placedMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (!ok) LogError("Cannot write {0}: {1}", path, error);
+    lock.lock();
+    writing_ = false;
+    ++stats_.writes;
+    stats_.keys += keys;
+    lastWriteFailed_ = !ok;
+    // What failed is still in memory: the next commit writes it again.
+    if (!ok) pending_ = true;
+    written_.notify_all();
+    lock.unlock();
+
+    if (ok && !SyncFolderOf(path, &error)) {
+      LogError("Cannot write {0}: {1}", path, error);
+      ok = false;
+    }
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    Trace::Write("prefs", {{"keys", keys},
+                           {"bytes", bytes.size()},
+                           {"placed_ms", placedMs},
+                           {"write_ms", ms},
+                           {"committed_frame", frame},
+                           {"ok", ok}});
+
+    lock.lock();
+    syncing_ = false;
+    stats_.writeMs += ms;
+    written_.notify_all();
+  }
 }
 
 bool PrefStore::CommitLocked() { return pending_ ? WriteLocked() : true; }
@@ -333,14 +478,19 @@ bool PrefStore::WriteLocked() {
     LogError("Cannot write {0}: the corrupt file there could not be moved aside", path_);
     return false;
   }
-  Json doc = {{"ints", ints_}, {"strings", strings_}};
   std::string error;
-  if (!WriteFileAtomically(path_, path_ + ".tmp", doc.dump(2) + "\n", &error)) {
+  if (!WriteFileAtomically(path_, path_ + ".tmp", DocumentLocked(), &error)) {
     LogError("Cannot write {0}: {1}", path_, error);
     return false;
   }
   pending_ = false;
+  ++stats_.writes;
   return true;
+}
+
+std::string PrefStore::DocumentLocked() const {
+  Json doc = {{"ints", ints_}, {"strings", strings_}};
+  return doc.dump(2) + "\n";
 }
 
 }  // namespace platform

@@ -3,7 +3,6 @@
 #include "platform/core/Event.h"
 #include "platform/core/Handle.h"
 #include "platform/core/PointerEventData.h"
-#include "platform/core/Schema.h"
 
 namespace platform {
 

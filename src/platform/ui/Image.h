@@ -4,6 +4,8 @@
 #include "platform/render/SpriteRef.h"
 #include "platform/ui/UiGraphic.h"
 
+struct SDL_FRect;
+
 namespace platform {
 
 // A sprite of the manifest stretched over its UiRect, or a plain colour rectangle without one

@@ -1,5 +1,7 @@
 #include "platform/ui/RawImage.h"
 
+#include <SDL.h>
+
 #include "platform/core/TypeRegistry.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/ui/UiRect.h"

@@ -4,7 +4,9 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Schema.h"
 #include "platform/core/Time.h"
+#include "platform/render/RenderContext.h"
 #include "platform/render/SpriteBatch.h"
 #include "platform/ui/UiRect.h"
 
@@ -93,6 +95,11 @@ bool UiGraphic::HitTest(Vector2 windowPixelsTopLeft) const {
 
 Color UiGraphic::DrawColor() const {
   return {Color.r * tint_.r, Color.g * tint_.g, Color.b * tint_.b, Color.a * tint_.a};
+}
+
+void UiGraphic::DrawQuad(RenderContext& ctx, SDL_Texture* texture, const SDL_FRect& r,
+                         const platform::Color& c) {
+  DrawQuad(ctx, texture, r, c, {0, 0}, {1, 1});
 }
 
 void UiGraphic::DrawQuad(RenderContext& ctx, SDL_Texture* texture, const SDL_FRect& r,

@@ -1,10 +1,11 @@
 #pragma once
-#include <SDL.h>
-
 #include "platform/core/Math.h"
-#include "platform/core/Schema.h"
 #include "platform/input/UiHitTarget.h"
 #include "platform/render/Renderable.h"
+
+struct SDL_FPoint;
+struct SDL_FRect;
+struct SDL_Texture;
 
 namespace platform {
 
@@ -49,10 +50,12 @@ class UiGraphic : public Renderable, public UiHitTarget {
   static void Describe(Schema<UiGraphic>& s);
 
  protected:
-  // Adds a quad in output pixels (top-left origin) with texture coordinates u0,v0 - u1,v1.
+  // Adds a quad in output pixels (top-left origin) with texture coordinates u0,v0 - u1,v1
+  // (the whole texture when not given).
   static void DrawQuad(RenderContext& ctx, SDL_Texture* texture, const SDL_FRect& rect,
-                       const platform::Color& color, SDL_FPoint uv0 = {0, 0},
-                       SDL_FPoint uv1 = {1, 1});
+                       const platform::Color& color);
+  static void DrawQuad(RenderContext& ctx, SDL_Texture* texture, const SDL_FRect& rect,
+                       const platform::Color& color, SDL_FPoint uv0, SDL_FPoint uv1);
 
  private:
   static void Number(const GameObject& object, int& next, uint64_t stamp);

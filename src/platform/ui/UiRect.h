@@ -1,9 +1,8 @@
 #pragma once
-#include <SDL.h>
-
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/core/Schema.h"
+
+struct SDL_FRect;
 
 namespace platform {
 

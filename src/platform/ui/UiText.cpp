@@ -6,6 +6,7 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/Fonts.h"
+#include "platform/render/RenderContext.h"
 #include "platform/ui/UiRect.h"
 
 namespace platform {
@@ -33,7 +34,9 @@ void UiText::Draw(RenderContext& ctx) {
   float w = glyphs_.Width() * std::fabs(scale.x), h = glyphs_.Height() * std::fabs(scale.y);
   SDL_FRect r = rect->WindowRect();
   drawn_ = {r.x + (r.w - w) * 0.5f * column, r.y + (r.h - h) * 0.5f * row, w, h};
-  DrawQuad(ctx, glyphs_.Texture(), drawn_, c);
+  DrawQuad(ctx, glyphs_.Texture(), DrawnRect(), c);
 }
+
+SDL_FRect UiText::DrawnRect() const { return {drawn_.x, drawn_.y, drawn_.w, drawn_.h}; }
 
 }  // namespace platform

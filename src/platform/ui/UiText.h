@@ -5,6 +5,8 @@
 #include "platform/render/TextTexture.h"
 #include "platform/ui/UiGraphic.h"
 
+struct SDL_FRect;
+
 namespace platform {
 
 // A text in the game's font on the UI. FontSize is in canvas pixels; the glyphs are drawn at the
@@ -24,14 +26,17 @@ class UiText : public UiGraphic {
   // The cached glyphs (for tests and tools).
   const TextTexture& Glyphs() const { return glyphs_; }
   // Window pixels (top-left origin) of the last drawn text block.
-  SDL_FRect DrawnRect() const { return drawn_; }
+  SDL_FRect DrawnRect() const;
 
   void Draw(RenderContext& ctx) override;
   static void Describe(Schema<UiText>& s);
 
  private:
   TextTexture glyphs_;
-  SDL_FRect drawn_{0, 0, 0, 0};
+  // The fields of DrawnRect().
+  struct Area {
+    float x = 0, y = 0, w = 0, h = 0;
+  } drawn_;
 };
 
 }  // namespace platform

@@ -1,13 +1,6 @@
 #pragma once
-#include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
-
-struct AVFormatContext;
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
-struct SwsContext;
 
 namespace platform {
 
@@ -25,62 +18,41 @@ struct VideoInfo {
 // no other protocol, no external references, only the MP4 demuxer and the H.264 and MPEG-4
 // Visual decoders, at most MaxSide pixels a side. Audio is ignored. Not thread-safe; may be
 // opened on one thread and used on another afterwards.
+//
+// The decoder lives in libfarm_video.so with FFmpeg, loaded by the first Create().
 class VideoDecoder {
  public:
   static constexpr int MaxSide = 2048;
 
-  VideoDecoder();
-  ~VideoDecoder();
-  VideoDecoder(const VideoDecoder&) = delete;
-  VideoDecoder& operator=(const VideoDecoder&) = delete;
+  // A new decoder; null with `error` set when the video library cannot be loaded.
+  static std::unique_ptr<VideoDecoder> Create(std::string& error);
+
+  virtual ~VideoDecoder() = default;
 
   // Opens and probes the file and decodes its first frame. False with `error` set otherwise.
-  bool Open(const std::string& path, std::string& error);
+  virtual bool Open(const std::string& path, std::string& error) = 0;
   // Releases the file and every buffer.
-  void Close();
-  bool IsOpen() const { return format_ != nullptr; }
-  const VideoInfo& Info() const { return info_; }
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+  virtual const VideoInfo& Info() const = 0;
 
-  // The frame to show and its time in seconds from the first frame.
-  const AVFrame* Current() const { return current_; }
-  double CurrentTime() const { return currentTime_; }
+  // The current frame's time in seconds from the first frame.
+  virtual double CurrentTime() const = 0;
   // Seconds a frame lasts.
-  double FrameDuration() const;
+  virtual double FrameDuration() const = 0;
 
-  // Decodes the frame after Current() if not done yet; false at the end of the clip or on an
-  // error (then `error` is set).
-  bool DecodeAhead(std::string& error);
-  double AheadTime() const { return aheadTime_; }
+  // Decodes the frame after the current one if not done yet; false at the end of the clip or on
+  // an error (then `error` is set).
+  virtual bool DecodeAhead(std::string& error) = 0;
+  virtual double AheadTime() const = 0;
   // Makes the decoded frame ahead the current one.
-  void TakeAhead();
+  virtual void TakeAhead() = 0;
 
   // Back to the first frame.
-  bool Rewind(std::string& error);
+  virtual bool Rewind(std::string& error) = 0;
 
   // Scales the current frame into `target` (RGBA or YUV 4:2:0 at the target's size).
-  bool Upload(RenderTexture& target, std::string& error);
-
- private:
-  bool ReceiveInto(AVFrame* frame, double& time, std::string& error);
-  double FrameTime(const AVFrame* frame);
-
-  AVFormatContext* format_ = nullptr;
-  AVCodecContext* codec_ = nullptr;
-  AVPacket* packet_ = nullptr;
-  AVFrame* current_ = nullptr;
-  AVFrame* ahead_ = nullptr;
-  SwsContext* sws_ = nullptr;
-  int stream_ = -1;
-  VideoInfo info_;
-  bool hasAhead_ = false;
-  bool flushed_ = false;  // the end of the file was sent to the decoder
-  bool finished_ = false;
-  double currentTime_ = 0;
-  double aheadTime_ = 0;
-  double firstRaw_ = 0;  // stream time of the first frame
-  bool firstSeen_ = false;
-  double lastRaw_ = 0;
-  std::vector<uint8_t> pixels_;
+  virtual bool Upload(RenderTexture& target, std::string& error) = 0;
 };
 
 }  // namespace platform

@@ -50,9 +50,9 @@ struct VideoPlayer::Job {
     if (thread.joinable()) thread.join();
   }
   static void Run(Job* job, std::string path) {
-    auto decoder = std::make_unique<VideoDecoder>();
     std::string error;
-    if (decoder->Open(path, error)) {
+    std::unique_ptr<VideoDecoder> decoder = VideoDecoder::Create(error);
+    if (decoder && decoder->Open(path, error)) {
       job->decoder = std::move(decoder);
     } else {
       job->error = error;

@@ -6,7 +6,6 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Routine.h"
-#include "platform/core/Schema.h"
 #include "platform/render/RenderTexture.h"
 
 namespace platform {

@@ -5,15 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crosspromo/Crossp.h"
 #include "crosspromo/CrosspFixture.h"
 #include "framework/BaseSceneManager.h"
-#include "parents/ParentalGate.h"
 #include "minigames/LevelEndProbes.h"
+#include "parents/ParentalGate.h"
 #include "platform/core/AssetFile.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/render/RenderSystem.h"
@@ -122,7 +124,13 @@ class StickerTest : public CrosspTest {
     game->UpdateProgress();
     RunFor(2.1);
   }
+  // The clip opens on a worker thread. Its wait is in real time with the clock stopped: frames
+  // stepped meanwhile would run the level end on towards its hand-over, which hides the sticker.
   bool Playing() {
+    auto until = std::chrono::steady_clock::now() + kWaitGuard;
+    while (player->IsPreparing() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return WaitUntil([this] { return player->IsPlaying(); });
   }
   Vector2 PictureSize() { return picture->Rect()->Size; }

@@ -9,6 +9,7 @@
 #include "platform/anim/ClipPlayer.h"
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/SpriteRenderer.h"
+#include "shell/Reset.h"
 #include "toolkit/AnimationBehaviour.h"
 #include "toolkit/DragBehaviour.h"
 #include "toolkit/MouseDownBehaviour.h"
@@ -233,6 +234,8 @@ TEST_F(HandControllerTest, AResetWithAnItemInTheGripClearsTheHand) {
   handObject->SetActive(true);
   GameObject* copy = hand->SetItem(can, {}, false);
   Handle<GameObject> copyHandle(copy);
+  GameObject* second = hand->SetNext();
+  Handle<GameObject> secondHandle(second);
   GameObject* extra = Make("Leftover", handObject);
   Handle<GameObject> extraHandle(extra);
   Counter inHand;
@@ -246,10 +249,69 @@ TEST_F(HandControllerTest, AResetWithAnItemInTheGripClearsTheHand) {
   EXPECT_EQ(hand->OnItemInHandEvent.ListenerCount(), 0u);
   Frame();
   EXPECT_FALSE(copyHandle);
-  EXPECT_FALSE(extraHandle);
+  EXPECT_FALSE(secondHandle) << "every copy the hand made goes";
+  EXPECT_TRUE(extraHandle) << "a child the hand did not make stays";
+  EXPECT_EQ(extra->Parent(), handObject);
   EXPECT_EQ(grip->Parent(), handObject) << "the grip point stays";
   EXPECT_FALSE(grip->IsDestroyed());
   EXPECT_EQ(hand->SetNext(), nullptr) << "no template after a reset";
+}
+
+struct CarriedCase {
+  const char* name;
+  ReturnHandItemType type;
+  bool itemResetFirst;  // the item's own Reset runs before the hand's
+};
+
+// A stand-in for the tomatoes' jar: a scene object of the mini-game (its own Reset, with no
+// Parent named) that the hand takes back with Ignore or Disable and keeps in its grip. Whichever
+// reset runs first, the hand's gives the jar back to its shelf, in its place among the shelf's
+// children and at its design-time pose, while the copies the hand made still go.
+TEST_F(HandControllerTest, AnObjectOfTheSceneTheHandCarriedGoesBackWhereItBelongs) {
+  const CarriedCase cases[] = {
+      {"Ignore, hand first", ReturnHandItemType::Ignore, false},
+      {"Ignore, jar first", ReturnHandItemType::Ignore, true},
+      {"Disable, hand first", ReturnHandItemType::Disable, false},
+      {"Disable, jar first", ReturnHandItemType::Disable, true},
+  };
+  for (const CarriedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* shelf = Make("Shelf", nullptr, {2, -0.5, 0});
+    GameObject* jar = Make("Jar", shelf, {2.3f, -0.2f, 0});
+    Make("Lid", shelf, {2.6f, -0.2f, 0});
+    auto* jarReset = jar->AddComponent<Reset>();
+    jar->AddComponent<Move>()->Speed = 5;
+    jarReset->UpdateTransform();
+    Handle<GameObject> jarHandle(jar);
+
+    handObject->SetActive(true);
+    Handle<GameObject> copy(hand->SetItem(can, {}, false));
+    hand->ReturnItem(c.type, jar);
+    RunFor(4);
+    ASSERT_TRUE(jarHandle);
+    EXPECT_EQ(jar->Parent(), handObject) << "kept in the grip";
+    EXPECT_EQ(jar->GetTransform().Position(), hand->GripPosition());
+
+    if (c.itemResetFirst) jarReset->ResetToDefault();
+    hand->ResetToDefault();
+    if (!c.itemResetFirst) jarReset->ResetToDefault();
+    Frame();
+    ASSERT_TRUE(jarHandle) << "a scene object is not the hand's to destroy";
+    EXPECT_EQ(jar->Parent(), shelf);
+    EXPECT_EQ(jar->SiblingIndex(), 0) << "back in its place among the shelf's children";
+    const Vector3 at = jar->GetTransform().Position();
+    EXPECT_NEAR(at.x, 2.3f, 1e-5f) << "its design-time place";
+    EXPECT_NEAR(at.y, -0.2f, 1e-5f);
+    EXPECT_FALSE(copy) << "the copy in the grip is the hand's own";
+    EXPECT_EQ(jar->GetComponent<Move>()->OnMoveDone.ListenerCount(), 0u);
+
+    // A later reset of the hand leaves the jar alone.
+    hand->ResetToDefault();
+    Frame();
+    EXPECT_EQ(jar->Parent(), shelf);
+    Destroy(shelf);
+    Frame();
+  }
 }
 
 TEST_F(HandControllerTest, WithoutClipsTheHandStillComesAndGoes) {

@@ -6,6 +6,7 @@
 #include "framework/BaseSceneManager.h"
 #include "framework/Basket.h"
 #include "framework/FrameworkFixture.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/Reset.h"
 #include "toolkit/DragBehaviour.h"
 #include "toolkit/Dropzone.h"

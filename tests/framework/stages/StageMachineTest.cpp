@@ -7,6 +7,7 @@
 #include "framework/BaseSceneManager.h"
 #include "framework/FrameworkFixture.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/TypeRegistry.h"
 #include "shell/Reset.h"
 #include "toolkit/DragBehaviour.h"
 #include "toolkit/Move.h"

@@ -70,7 +70,7 @@ class CarrotsTest : public FrameworkTest {
         "Basket": "./Basket#Reset", "Holes": [)" +
          refs + R"(],
         "RightFitter": "./Fitter", "SeedsHolder": "./Seeds", "Background": "./Lawn#Reset",
-        "ProgressBar": "./Bar#ProgressBarBehaviour", "HandSkin": "carrots/hand",
+        "ProgressBar": "./Bar#ProgressBarBehaviour", "HandSkin": "common/hand",
         "HandItem": "./Templates/Packet", "HandItem2": "./Templates/HoseInHand",
         "Hand": "./Hand#HandController", "Hose": "./Hose#Reset"}],
        "children": [
@@ -90,10 +90,10 @@ class CarrotsTest : public FrameworkTest {
          "children": [{"name": "Mask"}]},
         {"name": "Hand", "active": false, "components": [
           {"type": "SpriteRenderer"},
-          {"type": "ClipPlayer", "Clips": ["anim/hand/clips/enter.json",
+          {"type": "ClipPlayer", "Clips": ["anim/common/clips/hand_enter.json",
                                            "anim/carrots/clips/hand_leave.json"]},
           {"type": "AnimationBehaviour", "_animation": "#ClipPlayer",
-           "Animations": ["anim/hand/clips/enter.json", "anim/carrots/clips/hand_leave.json"]},
+           "Animations": ["anim/common/clips/hand_enter.json", "anim/carrots/clips/hand_leave.json"]},
           {"type": "HandController", "ItemPosition": "./Grip#Transform",
            "_animationBehaviour": "#AnimationBehaviour", "_spriteRenderer": "#SpriteRenderer"}],
          "children": [{"name": "Grip", "transform": {"position": [0, -0.5, 0]}}]},

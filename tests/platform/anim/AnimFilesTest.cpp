@@ -88,17 +88,17 @@ TEST_F(animFiles, TheMoleHidesOnItsTriggerWithinAQuarterSecond) {
 
 TEST_F(animFiles, TheHandsClipPlayerEntersWithTheFirstClipAndLeavesWithTheLast) {
   Load(R"({"name": "Hand", "components": [{"type": "ClipPlayer",
-      "Clips": ["anim/hand/clips/enter.json", "anim/hand/clips/leave.json"]}]})");
+      "Clips": ["anim/common/clips/hand_enter.json", "anim/common/clips/hand_leave.json"]}]})");
   auto* player = scene().Find("Hand")->GetComponent<ClipPlayer>();
   Transform& t = scene().Find("Hand")->GetTransform();
   ASSERT_TRUE(player->PlayFirst());
-  EXPECT_EQ(player->CurrentClip(), "enter");
+  EXPECT_EQ(player->CurrentClip(), "hand_enter");
   EXPECT_GT(t.LocalPosition().x, 1);
   Frames(5);
   EXPECT_FALSE(player->IsPlaying());
   EXPECT_FLOAT_EQ(t.LocalPosition().x, 0);
   ASSERT_TRUE(player->PlayLast());
-  EXPECT_EQ(player->CurrentClip(), "leave");
+  EXPECT_EQ(player->CurrentClip(), "hand_leave");
   Frames(4);
   EXPECT_FALSE(player->IsPlaying());
   EXPECT_FLOAT_EQ(t.LocalPosition().x, 1.6f);

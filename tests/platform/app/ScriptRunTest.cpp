@@ -13,6 +13,8 @@ namespace platform {
 namespace {
 
 using testing::FarmBinary;
+using testing::Quote;
+using testing::ReadAll;
 using testing::ScratchFolder;
 
 // One tick every 0.4 s; the first tick turns the child off.
@@ -21,19 +23,6 @@ const char* kTickerScene = R"({"objects": [
    "components": [{"type": "DemoTicker", "Interval": 0.4, "DegreesPerSecond": 0,
                    "OnTick": [{"target": "Demo/Child", "method": "SetActive", "arg": false}]}],
    "children": [{"name": "Child", "transform": {"position": [1, 0, 0]}}]}]})";
-
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct RunResult {
   int code = -1;
@@ -132,6 +121,66 @@ INSTANTIATE_TEST_SUITE_P(
         PlayCase{"LoopUntilTimesOut", "loop-until \"tick 99\" 1\n  wait 0.1\nend\n", 10, 1,
                  "play.txt:1: \"tick 99\" was not logged in time"},
         PlayCase{"BadScriptLine", "wait 1\nwait soon\n", 10, 2, "play.txt:2: usage: wait SECONDS"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Things to touch on the default 1280x720 window (360 pixels a unit, the origin at its centre):
+// a button with a label on top of it, an object under a lid, one off the window, a packet over
+// its zone, and one under a strip along the bottom edge that takes touches, as the banner does.
+const char* kReachScene = R"({"objects": [
+  {"name": "Main Camera", "transform": {"position": [0, 0, -10]}, "components": [{"type": "Camera"}]},
+  {"name": "Button", "transform": {"position": [-1, 0, 0]},
+   "components": [{"type": "BoxCollider2D", "Size": [0.4, 0.4]}],
+   "children": [{"name": "Label", "transform": {"position": [0, 0, -1]},
+                 "components": [{"type": "BoxCollider2D", "Size": [0.2, 0.2]}]}]},
+  {"name": "Covered", "transform": {"position": [1, 0, 0]},
+   "components": [{"type": "BoxCollider2D", "Size": [0.4, 0.4]}]},
+  {"name": "Lid", "transform": {"position": [1, 0, -1]},
+   "components": [{"type": "BoxCollider2D", "Size": [0.6, 0.6]}]},
+  {"name": "Far", "transform": {"position": [5, 0, 0]},
+   "components": [{"type": "BoxCollider2D", "Size": [0.4, 0.4]}]},
+  {"name": "Zone", "transform": {"position": [0, 0.5, 0]},
+   "components": [{"type": "BoxCollider2D", "Size": [0.5, 0.5]}]},
+  {"name": "Packet", "transform": {"position": [0, 0.5, -1]},
+   "components": [{"type": "BoxCollider2D", "Size": [0.3, 0.3]}]},
+  {"name": "Low", "transform": {"position": [0, -0.9, 0]},
+   "components": [{"type": "BoxCollider2D", "Size": [0.4, 0.2]}]},
+  {"name": "Strip", "components": [
+    {"type": "UiRect", "AnchorMin": [0, 0], "AnchorMax": [1, 0], "Pivot": [0.5, 0], "Size": [0, 90]},
+    {"type": "Image", "Color": [0, 0, 0, 1], "RaycastTarget": true}]}]})";
+
+class ReachTest : public ScriptRunTest, public ::testing::WithParamInterface<PlayCase> {};
+
+TEST_P(ReachTest, OnlyWhatAChildCanTouchIsTouched) {
+  const PlayCase& c = GetParam();
+  std::string scene = dir.Write("reach.json", kReachScene);
+  std::string play = dir.Write("play.txt", c.script);
+  RunResult r = Run("--scene " + Quote(scene) + " --script " + Quote(play) + " --seconds 5");
+  EXPECT_EQ(r.code, c.code) << r.err;
+  if (!c.stderrPart.empty()) {
+    EXPECT_NE(r.err.find(c.stderrPart), std::string::npos) << r.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Touches, ReachTest,
+    ::testing::Values(
+        PlayCase{"ThePartOnTopBelongsToTheTarget", "tap Button\nwait 0.1\nquit\n", 5, 0, ""},
+        PlayCase{"APointInsideTheWindow", "tap 1279 719\nwait 0.1\nquit\n", 5, 0, ""},
+        PlayCase{"APointOffTheWindow", "wait 0.1\ntap 1300 100\n", 5, 1,
+                 "play.txt:2: the point 1300 100 is outside the 1280x720 window"},
+        PlayCase{"AnObjectOffTheWindow", "tap Far\n", 5, 1,
+                 "play.txt:1: 'Far' is at 2440 360, outside the 1280x720 window"},
+        PlayCase{"ACoveredObject", "tap Covered\n", 5, 1,
+                 "play.txt:1: 'Covered' at 1000 360 is covered by 'Lid'"},
+        PlayCase{"AnObjectUnderTheStrip", "press Low\n", 5, 1,
+                 "play.txt:1: 'Low' at 640 684 is covered by 'Strip'"},
+        PlayCase{"DraggingWhatLiesOverItsZone", "drag Packet Zone\nwait 0.1\nquit\n", 5, 0, ""},
+        PlayCase{"DraggingOntoACoveredObject", "drag Packet Covered\n", 5, 1,
+                 "play.txt:1: 'Covered' at 1000 360 is covered by 'Lid'"},
+        PlayCase{"MovingUnderTheStrip", "press Packet\nmove Low\n", 5, 1,
+                 "play.txt:2: 'Low' at 640 684 is covered by 'Strip'"},
+        PlayCase{"MovingOffTheWindow", "press Packet\nmove -5 300\n", 5, 1,
+                 "play.txt:2: the point -5 300 is outside the 1280x720 window"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadFlag {

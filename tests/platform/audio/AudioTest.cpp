@@ -354,6 +354,14 @@ TEST_F(ClipLookupTest, OggFirstThenWav) {
       {"other extension only", {{".mp3", sound}}, nullptr, 0},
       {"broken ogg, good wav", {{".ogg", "not a sound"}, {".wav", sound}}, "sound/T/A.wav", 1},
       {"broken only", {{".wav", "RIFF....WAVEjunk"}}, nullptr, 1},
+      {"Ogg page without Vorbis headers",
+       {{".ogg", std::string("OggS\0\2junkjunkjunk", 18)}},
+       nullptr,
+       1},
+      {"Ogg page without Vorbis headers, good wav",
+       {{".ogg", std::string("OggS\0\2junkjunkjunk", 18)}, {".wav", sound}},
+       "sound/T/A.wav",
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -396,8 +404,7 @@ TEST_F(ClipLookupTest, DecodesOnFirstPlayAndKnowsItsLength) {
 // The built asset tree, when there is one, has real Ogg Vorbis clips.
 TEST_F(ClipLookupTest, BuiltOggClipsDecode) {
   const char* assets = std::getenv("FARM_ASSETS");
-  if (!assets) GTEST_SKIP() << "no FARM_ASSETS";
-  SetAssetRoot(assets);
+  SetAssetRoot(assets ? assets : FARM_TEST_ASSETS);
   auto clip = AudioClip::Load("sound/UI", "EnterButton");
   if (!clip) GTEST_SKIP() << "sounds not built";
   EXPECT_EQ(clip->GetFormat(), AudioClip::Format::Ogg);

@@ -13,20 +13,9 @@
 namespace platform {
 namespace {
 
+using testing::Quote;
+using testing::ReadAll;
 using testing::ScratchFolder;
-
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string Nested(int levels) {
   std::string text;
@@ -73,7 +62,8 @@ TEST_P(BadFileExitTest, EndsTheRunWithStatusTwoAndSaysWhatAndWhere) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadFileExitTest,
     ::testing::Values(
-        BadFile{"SceneIsAFolder", [](const ScratchFolder& d) { return "--scene " + Quote(d / "folder"); },
+        BadFile{"SceneIsAFolder",
+                [](const ScratchFolder& d) { return "--scene " + Quote(d / "folder"); },
                 "<dir>/folder: /: cannot read the file: it is a folder, not a file"},
         BadFile{"ScriptIsAFolder",
                 [](const ScratchFolder& d) {

@@ -200,5 +200,20 @@ TEST_F(FaultTest, AQueuedActionThatThrowsIsLogged) {
   EXPECT_TRUE(log.Has("queued broke", LogLevel::Error));
 }
 
+TEST_F(FaultTest, SomethingThrownThatIsNoStandardExceptionIsReportedToo) {
+  NonFatalFaults nonFatal;
+  LogRecorder log;
+  GoLive();
+  PlainEvent ev;
+  ev.AddListener([] { throw 42; });
+  ev.AddListener([] { Note("next listener"); });
+  ev.Invoke();
+  MainThread::Enqueue([] { throw 42; });
+  MainThread::Enqueue([] { Note("next queued"); });
+  Frame();
+  EXPECT_EQ(Journal(), (Strings{"next listener", "next queued"}));
+  EXPECT_EQ(log.Find("unknown exception", LogLevel::Error).size(), 2u);
+}
+
 }  // namespace
 }  // namespace platform

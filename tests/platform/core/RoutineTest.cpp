@@ -11,6 +11,7 @@ namespace {
 
 using testing::CoreTest;
 using testing::Journal;
+using testing::JournalOf;
 using testing::LogRecorder;
 using testing::NonFatalFaults;
 using testing::Note;
@@ -444,6 +445,131 @@ TEST_F(RoutineTest, AnExceptionEndsOnlyThatRoutineAndIsLogged) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("Box/Thrower"), std::string::npos) << lines[0];
   EXPECT_NE(lines[0].find("Probe"), std::string::npos) << lines[0];
+}
+
+// Wait conditions that throw once armed (the first check of an external wait happens as it is
+// awaited, inside the routine's own step).
+struct ConditionFault {
+  bool armed = false;
+  bool standard = true;  // a std::exception, or something else
+  bool operator()() const {
+    if (!armed) return false;
+    if (standard) throw std::runtime_error("condition broke");
+    throw 42;
+  }
+};
+
+Routine WaitOnCondition(bool external, const ConditionFault* fault) {
+  Note("waiting");
+  if (external) {
+    ExternalWait wait{[fault] { return (*fault)(); }};
+    co_await wait;
+  } else {
+    Until until([fault] { return (*fault)(); });
+    co_await until;
+  }
+  Note("resumed");
+}
+
+struct ConditionCase {
+  const char* name;
+  bool external;
+  bool standard;
+  const char* message;
+};
+void PrintTo(const ConditionCase& c, std::ostream* os) { *os << c.name; }
+
+class ConditionFaultTest : public RoutineTest, public ::testing::WithParamInterface<ConditionCase> {
+ protected:
+  void SetUp() override {
+    RoutineTest::SetUp();
+    fault.standard = GetParam().standard;
+    waiter = MakeProbe("Waiter", Make("Box"));
+    routine = waiter->StartRoutine(WaitOnCondition(GetParam().external, &fault));
+    waiter->StartRoutine(CountFrames(&ticks));
+    Frame();
+    fault.armed = true;
+  }
+  ConditionFault fault;
+  Probe* waiter = nullptr;
+  RoutineHandle routine;
+  int ticks = 0;
+};
+
+TEST_P(ConditionFaultTest, IsReportedWithPathAndTypeAndEndsTheRoutine) {
+  NonFatalFaults nonFatal;
+  LogRecorder log;
+  size_t faults = Engine::FaultCount();
+  EXPECT_FALSE(RoutineScheduler::Instance().HasExternalWaits()) << "a faulty wait waits no more";
+  Frames(3);
+  EXPECT_FALSE(routine.IsRunning());
+  EXPECT_EQ(JournalOf("resumed").size(), 0u)
+      << "a condition that throws is not a wait that is over";
+  EXPECT_EQ(ticks, 4) << "the owner's other routine goes on";
+  EXPECT_EQ(Engine::FaultCount(), faults + 1) << "reported once";
+  auto lines = log.Find("Exception in Probe.wait condition on 'Box/Waiter'", LogLevel::Error);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(GetParam().message), std::string::npos) << lines[0];
+}
+
+TEST_P(ConditionFaultTest, FailsTheTestUnderFatalFaults) {
+  EXPECT_THROW(Frame(), FatalFault);
+  EXPECT_FALSE(routine.IsRunning());
+  Frames(2);
+  EXPECT_EQ(JournalOf("resumed").size(), 0u);
+  EXPECT_EQ(ticks, 3) << "the frames after the fault run";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, ConditionFaultTest,
+    ::testing::Values(ConditionCase{"Until", false, true, "condition broke"},
+                      ConditionCase{"UntilThrowingAnInt", false, false, "unknown exception"},
+                      ConditionCase{"External", true, true, "condition broke"},
+                      ConditionCase{"ExternalThrowingAnInt", true, false, "unknown exception"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+Routine Child(const ConditionFault* fault) {
+  Until until([fault] { return (*fault)(); });
+  co_await until;
+  Note("child resumed");
+}
+Routine Parent(const ConditionFault* fault) {
+  Routine child = Child(fault);
+  co_await std::move(child);
+  Note("parent goes on");
+}
+
+TEST_F(RoutineTest, AParentGoesOnWhenTheChildItAwaitsFaultsInItsCondition) {
+  NonFatalFaults nonFatal;
+  LogRecorder log;
+  ConditionFault fault;
+  owner->StartRoutine(Parent(&fault));
+  Frame();
+  fault.armed = true;
+  Frames(3);
+  EXPECT_EQ(Journal(), (Strings{"parent goes on"}));
+  EXPECT_EQ(owner->RoutineCount(), 0u);
+}
+
+Routine HoldToken([[maybe_unused]] std::shared_ptr<int> token) {
+  while (true) co_await NextFrame;
+}
+Routine ThrowOnSecondStep() {
+  co_await NextFrame;
+  throw std::runtime_error("fatal step");
+}
+
+TEST_F(RoutineTest, AFatalFaultEndsItsRoutineAndTheSchedulerStillFreesStoppedOnes) {
+  Probe* p = MakeProbe("Fragile");
+  RoutineHandle bad = p->StartRoutine(ThrowOnSecondStep());
+  EXPECT_THROW(Frame(), FatalFault);
+  EXPECT_FALSE(bad.IsRunning());
+  EXPECT_EQ(p->RoutineCount(), 0u);
+  auto token = std::make_shared<int>(0);
+  RoutineHandle held = owner->StartRoutine(HoldToken(token));
+  Frame();
+  owner->StopRoutine(held);
+  EXPECT_EQ(token.use_count(), 1) << "the stopped routine's frame is freed";
 }
 
 }  // namespace

@@ -35,9 +35,13 @@ class TestLoaded : public Component {
   std::vector<Handle<GameObject>> Items;
   PlainEvent OnDone;
   bool targetSetWhenLoaded = false;
+  int countAtAwake = -1;
 
   void OnLoaded() override { targetSetWhenLoaded = static_cast<bool>(Target); }
-  void Awake() override { Note(Owner().Name + ".Awake"); }
+  void Awake() override {
+    countAtAwake = Count;
+    Note(Owner().Name + ".Awake");
+  }
   void SetSpeed(float s) { Speed = s; }
   void Poke(GameObject* g) { Note(Owner().Name + ".Poke(" + (g ? g->Path() : "null") + ")"); }
 
@@ -239,6 +243,57 @@ TEST_F(SceneLoaderTest, InactiveObjectsWakeOnlyWhenActivated) {
   EXPECT_EQ(off->Count, 9) << "fields are loaded before Awake";
   scene().Find("Off")->SetActive(true);
   EXPECT_EQ(Journal(), (Strings{"On.Awake", "Off.Awake"}));
+}
+
+// A file loaded while the scene runs (a mini-game opened, a hub character made): under a parent
+// or at the top, nothing wakes before the whole file is in, then what is active under an active
+// parent wakes; a failed load leaves nothing behind.
+TEST_F(SceneLoaderTest, AFileLoadsUnderAParentOfALiveSceneAndWakesOnceItIsAllIn) {
+  GameObject* hub = Make("Hub");
+  GameObject* characters = Make("Characters", hub);
+  GoLive();
+  assets.Write("scenes/piece.json", R"({"name": "Hero", "active": false,
+    "components": [{"type": "TestLoaded", "Count": 1}],
+    "children": [{"name": "Cloud", "active": false, "components": [{"type": "TestLoaded"}]},
+                 {"name": "Feet", "components": [{"type": "TestLoaded"}]}]})");
+  assets.Write("scenes/hero.json", R"({"piece": "scenes/piece.json", "active": true,
+    "set": {"#TestLoaded": {"Count": 5, "Target": "Hub/Characters/Hero/Cloud"}}})");
+  std::vector<GameObject*> made;
+  ASSERT_TRUE(SceneLoader::LoadFileUnder(scene(), "scenes/hero.json", characters, errors, &made))
+      << Errors();
+  ASSERT_EQ(made.size(), 1u);
+  GameObject* hero = made[0];
+  EXPECT_EQ(hero->Parent(), characters);
+  EXPECT_EQ(Journal(), (Strings{"Hero.Awake", "Feet.Awake"})) << "woken once, parent first";
+  auto* t = hero->GetComponent<TestLoaded>();
+  EXPECT_EQ(t->countAtAwake, 5) << "the instance's value was in before anything woke";
+  EXPECT_EQ(t->Target.Get(), scene().Find("Hub/Characters/Hero/Cloud"));
+  EXPECT_FALSE(scene().Find("Hub/Characters/Hero/Cloud")->ActiveSelf());
+
+  // Inactive at its top, at the scene's top: loaded, asleep until activated.
+  Journal().clear();
+  assets.Write("scenes/game.json", R"({"name": "Game", "active": false,
+    "components": [{"type": "TestLoaded", "Target": "Hub"}]})");
+  made.clear();
+  ASSERT_TRUE(SceneLoader::LoadFileUnder(scene(), "scenes/game.json", nullptr, errors, &made))
+      << Errors();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0]->Parent(), nullptr);
+  EXPECT_TRUE(Journal().empty());
+  made[0]->SetActive(true);
+  EXPECT_EQ(Journal(), (Strings{"Game.Awake"}));
+
+  // A broken file: nothing of it stays, under the parent or woken.
+  Journal().clear();
+  assets.Write("scenes/broken.json", R"([{"name": "Half", "components": [{"type": "TestLoaded"}]},
+    {"name": "Bad", "components": [{"type": "TestLoaded", "Target": "Nowhere"}]}])");
+  made.clear();
+  EXPECT_FALSE(
+      SceneLoader::LoadFileUnder(scene(), "scenes/broken.json", characters, errors, &made));
+  EXPECT_NE(Errors().find("reference 'Nowhere' names no object"), std::string::npos) << Errors();
+  EXPECT_TRUE(made.empty());
+  ASSERT_EQ(characters->Children().size(), 1u) << "only the hero";
+  EXPECT_TRUE(Journal().empty());
 }
 
 struct LoadErrorCase {

@@ -77,7 +77,7 @@ struct FormatCase {
   std::string actual;
 };
 
-TEST(FormatTest, PositionalPlaceholdersAndSpecs) {
+TEST(FormatTest, PositionalPlaceholdersAndFormats) {
   enum class Stage { Stage1 = 0, LevelEnd = -1 };
   const std::vector<FormatCase> cases = {
       {"currentProgress 3", Format("currentProgress {0}", 3)},

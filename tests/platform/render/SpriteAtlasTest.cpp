@@ -80,6 +80,65 @@ TEST_F(SpriteAtlasTest, PagesNotDrawnForAWhileAreReleasedAndComeBack) {
   atlas.BeginFrame(0);
 }
 
+TEST_F(SpriteAtlasTest, PagesLeftBehindByANewScreenGoWhileOthersStay) {
+  SpriteAtlas& atlas = SpriteAtlas::Instance();
+  GameObject* old = AddSprite("Old", "red");  // page 0: the screen left behind
+  atlas.BeginFrame(1);
+  system_->RenderFrame(false);
+  scene_->Destroy(old);
+  Frame();
+  AddSprite("New", "other");  // page 1: the new screen
+  atlas.BeginFrame(1.1);
+  system_->RenderFrame(false);
+  ASSERT_EQ(atlas.LoadedPageCount(), 2u);
+  EXPECT_EQ(atlas.ReleasePagesLeftBehind(0.3), 0u) << "left 0.1 s ago";
+  atlas.BeginFrame(2);
+  system_->RenderFrame(false);
+  EXPECT_EQ(atlas.ReleasePagesLeftBehind(0.3), 1u);
+  EXPECT_EQ(atlas.LoadedPageCount(), 1u);
+  // A page drawn after the last load (sprites of one animation on two pages) stays.
+  AddSprite("Again", "red");
+  atlas.BeginFrame(3);
+  system_->RenderFrame(false);
+  atlas.BeginFrame(4);
+  EXPECT_EQ(atlas.ReleasePagesLeftBehind(0.3), 0u);
+  atlas.BeginFrame(0);
+}
+
+TEST_F(SpriteAtlasTest, PagesAreMadeAtTheScaleTheyAreDrawnAt) {
+  SpriteAtlas& atlas = SpriteAtlas::Instance();
+  // The split sprite fills the window: red on the left half, blue on the right.
+  AddSprite("B", "split");
+  const int xs[] = {8, 24, 40, 56};
+  std::vector<Rgb> full;
+  for (int x : xs) full.push_back(Pixel(x, 32));
+  ASSERT_EQ(atlas.LoadedPageBytes(), 64u * 16 * 4);
+  atlas.SetPageScale(0.5f);
+  EXPECT_EQ(atlas.LoadedPageCount(), 0u) << "a new scale releases the pages";
+  for (size_t i = 0; i < full.size(); ++i) {
+    EXPECT_TRUE(Near(Pixel(xs[i], 32), full[i])) << xs[i] << ": " << Pixel(xs[i], 32, false);
+  }
+  EXPECT_EQ(atlas.LoadedPageBytes(), 32u * 8 * 4);
+  atlas.SetPageScale(1);
+}
+
+TEST_F(SpriteAtlasTest, ThePageScaleFollowsTheOutputAndTheCamera) {
+  // A camera that shows 100 units up and down draws the 8-pixel art smaller than the canvas.
+  Camera::Main()->OrthographicSize = 100;
+  const std::tuple<int, float, float> cases[] = {
+      {720, 0, 16 / 24.0f},                // 720 / 1080
+      {1080, 0, 1},         {2160, 0, 1},  // never above the art's own size
+      {768, 0, 18 / 24.0f},                // 0.711 up to whole 24ths
+      {720, 0.5f, 0.5f},                   // engine.render.pageScale
+  };
+  for (auto [height, fixed, scale] : cases) {
+    EXPECT_FLOAT_EQ(RenderSystem::PageScaleFor(height, fixed), scale) << height << " " << fixed;
+  }
+  // The 64-pixel window's camera at 1 unit draws 32 pixels a unit of the 8-pixel art.
+  Camera::Main()->OrthographicSize = 1;
+  EXPECT_FLOAT_EQ(RenderSystem::PageScaleFor(720), 1);
+}
+
 TEST_F(SpriteAtlasTest, BrokenManifestsAreRefusedAndKeepTheOldOne) {
   const std::pair<const char*, const char*> cases[] = {
       {"not json", "not valid JSON"},

@@ -1,6 +1,7 @@
 #include "RenderFixture.h"
 #include "platform/render/Overlay.h"
 #include "platform/render/ScreenOverlay.h"
+#include "platform/render/SpriteMask.h"
 #include "platform/render/TextRenderer.h"
 
 namespace platform::testing {
@@ -43,6 +44,27 @@ TEST_F(TextTest, AnchorPlacesTheBlockAroundThePosition) {
     scene_->Destroy(&t->Owner());
     Frame();
   }
+}
+
+// A price on a page sliding under its panel's mask: only the part inside the mask shows.
+TEST_F(TextTest, TextDrawnInsideAMaskIsClippedByIt) {
+  TextRenderer* t = AddText("WWWW", TextAnchor::MiddleCenter);
+  const SDL_Rect whole = LitBox();
+  ASSERT_LT(whole.x, 28);
+  ASSERT_GT(whole.x + whole.w, 36);
+  // The left half of the window, a sibling of the text.
+  GameObject* m = scene_->CreateObject("Mask");
+  m->GetTransform().SetPosition({-1, 0, 0});
+  auto* mask = m->AddComponent<SpriteMask>();
+  mask->Size = {1, 2};
+  mask->Pivot = {0, 0.5f};
+  EXPECT_EQ(LitBox().w, whole.w) << "not masked unless asked";
+  t->MaskInteraction = SpriteMaskInteraction::VisibleInsideMask;
+  const SDL_Rect clipped = LitBox();
+  EXPECT_EQ(clipped.x, whole.x);
+  EXPECT_LE(clipped.x + clipped.w, 32);
+  m->SetActive(false);
+  EXPECT_EQ(LitBox().w, 0) << "no mask: not drawn";
 }
 
 TEST_F(TextTest, GlyphsAreRedrawnOnlyWhenTextOrSizeChange) {

@@ -1,5 +1,6 @@
 #include "platform/sdk/ads/TestAdNetwork.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>

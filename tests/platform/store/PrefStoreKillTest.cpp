@@ -1,6 +1,7 @@
 // A writer process is killed with SIGKILL at random moments while it stores "Coins" = 1, 2, 3...
 // After each kill prefs.json must parse and hold the last confirmed value or the one after it.
-// The writer is this test binary run again with an environment variable naming the folder.
+// The writer is this test binary run again with an environment variable naming the folder; it
+// writes each value at once, or (deferred) commits it as a frame does and waits for the write.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -27,6 +28,7 @@ namespace platform {
 namespace {
 
 constexpr const char* kWriterDirVar = "FARM_PREFSTORE_WRITER_DIR";
+constexpr const char* kWriterDeferredVar = "FARM_PREFSTORE_WRITER_DEFERRED";
 constexpr int kReportFd = 3;
 constexpr int kKills = 200;
 // Slow machines and sanitizer builds stop early, after at least kMinKills.
@@ -36,14 +38,19 @@ constexpr const char* kSaveText = R"({"selectContentUniqueCount":3,"showInterUni
 
 // The child: counts up from the stored value, reporting each value after SetInt returned.
 // It takes over this binary before main when the variable is set, so it needs no test runner.
-[[noreturn]] void RunWriter(const char* dir) {
+[[noreturn]] void RunWriter(const char* dir, bool deferred) {
   SetLogToStderr(false);
   PrefStore store;
   if (!store.Open(dir)) std::_Exit(3);
+  store.SetDeferred(deferred);
   int coins = store.GetInt("Coins");
   for (;;) {
     ++coins;
     if (!store.SetInt("Coins", coins)) std::_Exit(4);
+    if (deferred) {
+      store.Commit();
+      if (!store.WaitForWrites()) std::_Exit(6);
+    }
     if (::write(kReportFd, &coins, sizeof coins) != static_cast<ssize_t>(sizeof coins)) {
       std::_Exit(5);
     }
@@ -51,7 +58,9 @@ constexpr const char* kSaveText = R"({"selectContentUniqueCount":3,"showInterUni
 }
 
 [[maybe_unused]] const bool kWriterChecked = [] {
-  if (const char* dir = std::getenv(kWriterDirVar)) RunWriter(dir);
+  if (const char* dir = std::getenv(kWriterDirVar)) {
+    RunWriter(dir, std::getenv(kWriterDeferredVar) != nullptr);
+  }
   return true;
 }();
 
@@ -60,16 +69,20 @@ struct Writer {
   int reports = -1;  // read end of the report pipe
 };
 
-Writer StartWriter(const std::string& dir) {
+Writer StartWriter(const std::string& dir, bool deferred) {
   Writer w;
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return w;
 
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, kWriterDirVar, std::strlen(kWriterDirVar)) != 0) env.emplace_back(*e);
+    if (std::strncmp(*e, kWriterDirVar, std::strlen(kWriterDirVar)) != 0 &&
+        std::strncmp(*e, kWriterDeferredVar, std::strlen(kWriterDeferredVar)) != 0) {
+      env.emplace_back(*e);
+    }
   }
   env.push_back(std::string(kWriterDirVar) + "=" + dir);
+  if (deferred) env.push_back(std::string(kWriterDeferredVar) + "=1");
   std::vector<char*> envp;
   for (auto& s : env) envp.push_back(s.data());
   envp.push_back(nullptr);
@@ -138,7 +151,10 @@ std::optional<int> ReadReports(int fd, std::chrono::steady_clock::time_point dea
   return ::testing::AssertionSuccess();
 }
 
-TEST(PrefStoreKillTest, KilledWriterNeverCorruptsTheFile) {
+class PrefStoreKillTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PrefStoreKillTest, KilledWriterNeverCorruptsTheFile) {
+  const bool deferred = GetParam();
   testing::ScratchFolder dir;
   {
     PrefStore seed;
@@ -159,7 +175,7 @@ TEST(PrefStoreKillTest, KilledWriterNeverCorruptsTheFile) {
   for (; round < kKills; ++round) {
     if (round >= kMinKills && std::chrono::steady_clock::now() - start > kTimeBudget) break;
     SCOPED_TRACE("round " + std::to_string(round));
-    Writer w = StartWriter(dir.Path());
+    Writer w = StartWriter(dir.Path(), deferred);
     ASSERT_GT(w.pid, 0) << "cannot start the writer";
 
     // Mostly kill once it is writing; sometimes at once, during its start-up.
@@ -199,6 +215,11 @@ TEST(PrefStoreKillTest, KilledWriterNeverCorruptsTheFile) {
   ASSERT_TRUE(reopened.Open(dir.Path()));
   EXPECT_EQ(reopened.GetInt("Coins"), stored);
 }
+
+INSTANTIATE_TEST_SUITE_P(Writes, PrefStoreKillTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Deferred" : "Immediate";
+                         });
 
 }  // namespace
 }  // namespace platform

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "platform/store/Printable.h"
 #include "support/LogRecorder.h"
@@ -179,6 +182,137 @@ TEST_F(PrefStoreTest, StaleTempFileIsIgnored) {
   EXPECT_EQ(reopened.GetInt("Coins"), 5);
   EXPECT_TRUE(reopened.SetInt("Coins", 6));
   EXPECT_EQ(ReopenedInt("Coins"), 6);
+}
+
+// Deferred writes: what a frame changes goes to disk in one whole file at its commit.
+class PrefStoreDeferredTest : public PrefStoreTest {
+ protected:
+  void SetUp() override {
+    PrefStoreTest::SetUp();
+    store.SetDeferred(true);
+  }
+  uint64_t Writes() const { return store.Stats().writes; }
+};
+
+TEST_F(PrefStoreDeferredTest, EveryChangeOfACommitGoesInOneWrite) {
+  // A purchase: the coins it costs, the item bought and the slot that shows it, in one frame.
+  ASSERT_TRUE(store.SetInt("Coins", 20));
+  store.Commit();
+  ASSERT_TRUE(store.WaitForWrites());
+  const uint64_t before = Writes();
+
+  EXPECT_TRUE(store.SetInt("Coins", 5));
+  EXPECT_TRUE(store.SetInt("Shop_Fence_One", 1));
+  EXPECT_TRUE(store.SetInt("Fence", 1));
+  EXPECT_TRUE(store.SetString("Save", "{}"));
+  EXPECT_TRUE(store.DeleteKey("Missing"));
+  EXPECT_EQ(ReopenedInt("Coins"), 20) << "written before the commit";
+  EXPECT_TRUE(store.HasPendingWrite());
+
+  store.Commit();
+  ASSERT_TRUE(store.WaitForWrites());
+  EXPECT_EQ(Writes(), before + 1);
+  EXPECT_EQ(store.Stats().keys, 1u + 4u);
+  EXPECT_FALSE(store.HasPendingWrite());
+  Json doc = Json::parse(dir.Read("prefs.json"));
+  EXPECT_EQ(doc["ints"], Json({{"Coins", 5}, {"Fence", 1}, {"Shop_Fence_One", 1}}));
+  EXPECT_EQ(doc["strings"], Json({{"Save", "{}"}}));
+  EXPECT_FALSE(dir.Exists("prefs.json.tmp"));
+}
+
+TEST_F(PrefStoreDeferredTest, CommitWithoutChangesWritesNothing) {
+  store.Commit();
+  EXPECT_TRUE(store.WaitForWrites());
+  ASSERT_TRUE(store.SetInt("Coins", 3));
+  store.Commit();
+  ASSERT_TRUE(store.WaitForWrites());
+  const uint64_t writes = Writes();
+  // The value it already holds is no change.
+  EXPECT_TRUE(store.SetInt("Coins", 3));
+  store.Commit();
+  EXPECT_TRUE(store.WaitForWrites());
+  EXPECT_EQ(Writes(), writes);
+}
+
+TEST_F(PrefStoreDeferredTest, FailedWriteIsReportedAndWrittenByTheNextCommit) {
+  std::filesystem::create_directory(dir / "prefs.json.tmp");
+  ASSERT_TRUE(store.SetInt("Coins", 2));
+  store.Commit();
+  EXPECT_FALSE(store.WaitForWrites());
+  EXPECT_TRUE(store.HasPendingWrite());
+  auto errors = log.At(LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("Is a directory"), std::string::npos) << errors[0];
+  EXPECT_EQ(ReopenedInt("Coins"), -12345);
+
+  std::filesystem::remove(dir / "prefs.json.tmp");
+  store.Commit();
+  EXPECT_TRUE(store.WaitForWrites());
+  EXPECT_FALSE(store.HasPendingWrite());
+  EXPECT_EQ(ReopenedInt("Coins"), 2);
+}
+
+TEST_F(PrefStoreDeferredTest, PendingChangesAreWrittenWhenLeavingDeferredOrTheStore) {
+  // Flush, turning deferred writes off, and the end of the store each write what is pending.
+  const std::vector<std::pair<std::string, std::function<void(std::unique_ptr<PrefStore>&)>>>
+      cases = {
+          {"flush", [](auto& s) { EXPECT_TRUE(s->Flush()); }},
+          {"immediate", [](auto& s) { s->SetDeferred(false); }},
+          {"destroyed", [](auto& s) { s.reset(); }},
+      };
+  int value = 10;
+  for (const auto& [name, end] : cases) {
+    SCOPED_TRACE(name);
+    auto other = std::make_unique<PrefStore>();
+    ASSERT_TRUE(other->Open(dir.Path()));
+    other->SetDeferred(true);
+    ASSERT_TRUE(other->SetInt("Coins", ++value));
+    EXPECT_NE(ReopenedInt("Coins"), value);
+    end(other);
+    EXPECT_EQ(ReopenedInt("Coins"), value);
+  }
+}
+
+TEST_F(PrefStoreDeferredTest, ReopeningWaitsForTheWriteOfTheFolderBefore) {
+  ScratchFolder second;
+  for (int i = 1; i <= 20; ++i) {
+    ASSERT_TRUE(store.SetInt("Coins", i));
+    store.Commit();
+  }
+  ASSERT_TRUE(store.Open(second.Path()));
+  EXPECT_EQ(ReopenedInt("Coins"), 20);
+  EXPECT_FALSE(second.Exists("prefs.json"));
+}
+
+TEST_F(PrefStoreDeferredTest, TheFileIsAlwaysAWholeStateWhileCommitsRun) {
+  // Each commit holds a pair of keys that must agree; a reader never finds them apart.
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0};
+  std::string failure;
+  std::thread reader([&] {
+    while (!done.load()) {
+      std::string text = dir.Read("prefs.json");
+      if (text.empty()) continue;
+      Json doc = Json::parse(text, nullptr, false);
+      if (doc.is_discarded() || doc["ints"]["Coins"] != doc["ints"]["Paid"]) {
+        failure = text;
+        return;
+      }
+      ++reads;
+    }
+  });
+  for (int i = 0; i < 300; ++i) {
+    store.SetInt("Coins", i);
+    store.SetInt("Paid", i);
+    store.Commit();
+    if (i % 3 == 0) store.WaitForWrites();
+  }
+  EXPECT_TRUE(store.WaitForWrites());
+  done = true;
+  reader.join();
+  EXPECT_EQ(failure, "");
+  EXPECT_GT(reads.load(), 0);
+  EXPECT_EQ(ReopenedInt("Coins"), 299);
 }
 
 TEST(PrefStoreOpenTest, MissingFileStartsEmptyWithoutWarning) {

@@ -19,6 +19,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Fonts.h"
+#include "platform/render/RenderContext.h"
 #include "platform/render/SpriteAtlas.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"

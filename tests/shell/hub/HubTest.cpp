@@ -124,7 +124,9 @@ TEST_F(FadeTest, DarkensActsClearsAndFinishesOnTimeWithTheBlockerUpThroughout) {
   EXPECT_NEAR(doneAt, 2 / fade->FadeSpeed, 1e-6);
 }
 
-TEST_F(FadeTest, ALaterFadeRestartsTheOpacityAndKeepsTheBlockerUntilItEnds) {
+// The hub's store-mode fade starts inside the scene holder's, at full cover: the screen stays
+// covered until the inner action and then clears over a whole half, with the blocker up.
+TEST_F(FadeTest, ANestedFadeKeepsTheCoverAndClearsOverAWholeHalf) {
   RunFor(2);
   std::vector<std::string> journal;
   const double start = Time::TimeSinceStart();
@@ -133,36 +135,68 @@ TEST_F(FadeTest, ALaterFadeRestartsTheOpacityAndKeepsTheBlockerUntilItEnds) {
         journal.push_back("outer action");
         holder->StartRoutine(fade->BeginFade([&] { journal.push_back("inner action"); },
                                              [&] { journal.push_back("inner done"); }));
-        EXPECT_FLOAT_EQ(fade->Alfa(), 0) << "the later fade starts from clear";
       },
       [&] { journal.push_back("outer done"); }));
-  RunUntil(start, 1.25);
-  EXPECT_EQ(journal, (std::vector<std::string>{"outer action"}));
-  EXPECT_TRUE(blocker->ActiveSelf());
-  RunUntil(start, 3.0);
-  EXPECT_EQ(journal.size(), 3u);
-  EXPECT_TRUE(blocker->ActiveSelf()) << "the inner fade still runs";
-  RunUntil(start, 3.75);
-  EXPECT_EQ(journal.back(), "inner done");
-  EXPECT_FALSE(blocker->ActiveSelf());
+  const std::vector<FadeMoment> moments{
+      {1.3, 1, true, 1, 0},      {2.0, 1, true, 1, 0},     {2.45, 1, true, 1, 0},
+      {3.125, 0.5f, true, 3, 1}, {3.7, 0.04f, true, 3, 1}, {3.8, 0, false, 4, 1},
+  };
+  for (const FadeMoment& m : moments) {
+    RunUntil(start, m.at);
+    SCOPED_TRACE("at " + std::to_string(m.at) + " s");
+    EXPECT_NEAR(fade->Alfa(), m.alpha, 0.015f);
+    EXPECT_EQ(blocker->ActiveSelf(), m.blocked);
+    EXPECT_EQ(static_cast<int>(journal.size()), m.actions);
+  }
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"outer action", "outer done", "inner action", "inner done"}));
+  EXPECT_EQ(fade->Running(), 0);
   EXPECT_EQ(holder->RoutineCount(), 0u);
 }
 
-TEST_F(FadeTest, AStoppedFadeLeavesTheBlockerToTheNextFadeToTakeDown) {
+// A fade that starts while another clears goes on darkening from where the overlay is.
+TEST_F(FadeTest, AFadeStartedWhileTheOpeningClearsDarkensFromThere) {
+  RunFor(0.625);
+  ASSERT_NEAR(fade->Alfa(), 0.5f, 0.02f);
+  holder->StartRoutine(fade->BeginFade([] {}));
+  Frame();
+  EXPECT_GT(fade->Alfa(), 0.5f) << "no snap to clear";
+  RunFor(0.625);
+  EXPECT_FLOAT_EQ(fade->Alfa(), 1);
+}
+
+// Its owner stopped (a sequence cancelled, a mini-game closed): the fade ends where it is. Its
+// completion does not run, but the screen clears and touches come through again; another fade
+// still running keeps the blocker.
+TEST_F(FadeTest, AFadeWhoseOwnerStopsNeverLeavesTheScreenCoveredOrBlocked) {
   RunFor(2);
-  int actions = 0;
-  holder->StartRoutine(fade->BeginFade([&] { ++actions; }));
+  int actions = 0, dones = 0;
+  holder->StartRoutine(fade->BeginFade([&] { ++actions; }, [&] { ++dones; }));
   RunFor(0.5);
+  ASSERT_NEAR(fade->Alfa(), 0.4f, 0.02f);
   holder->StopAllRoutines();
+  EXPECT_FALSE(blocker->ActiveSelf());
+  EXPECT_EQ(fade->FadeDirection(), -1);
+  RunFor(0.5 + Step);
+  EXPECT_FLOAT_EQ(fade->Alfa(), 0);
   RunFor(3);
   EXPECT_EQ(actions, 0);
-  EXPECT_TRUE(blocker->ActiveSelf()) << "a cancelled sequence does not clean up";
+  EXPECT_EQ(dones, 0);
 
-  int dones = 0;
-  holder->StartRoutine(fade->BeginFade([] {}, [&] { ++dones; }));
-  RunFor(2.5 + Step);
+  // Two fades on two owners; one owner goes away with its object.
+  GameObject* other = Make("Other");
+  auto* otherCaller = other->AddComponent<Caller>();
+  otherCaller->StartRoutine(fade->BeginFade([] {}));
+  holder->StartRoutine(fade->BeginFade([&] { ++actions; }, [&] { ++dones; }));
+  RunFor(0.3);
+  other->SetActive(false);
+  EXPECT_TRUE(blocker->ActiveSelf()) << "the other fade still runs";
+  EXPECT_EQ(fade->FadeDirection(), 1);
+  RunFor(2.5);
+  EXPECT_EQ(actions, 1);
   EXPECT_EQ(dones, 1);
   EXPECT_FALSE(blocker->ActiveSelf());
+  EXPECT_FLOAT_EQ(fade->Alfa(), 0);
 }
 
 TEST_F(FadeTest, DirectionCallsReturnTheLengthOfOneHalf) {

@@ -1,19 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "framework/BaseSceneManager.h"
 #include "hub/FarmManager.h"
 #include "hub/ShopManager.h"
 #include "hub/ShopTutorial.h"
 #include "hub/X2CoinsScreen.h"
+#include "minigames/LevelEndProbes.h"
 #include "platform/anim/AnimationSystem.h"
+#include "platform/app/Settings.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/store/PrefStore.h"
 #include "shell/Character.h"
 #include "shell/GameManager.h"
+#include "shell/Reset.h"
 #include "shell/SceneHolder.h"
 #include "shell/ShellFixture.h"
 #include "toolkit/AnimationCurveBehaviour.h"
@@ -154,6 +159,13 @@ std::string Road(int games) {
       "Basket": "MainScene/MenuBasket#MenuBasket"}]}
   ]})";
 }
+
+// A mini-game of one stage that a single step finishes.
+class OneStepGame : public BaseSceneManager {
+ protected:
+  void OnUpdateProgress(int, int) override {}
+  void OnStageChange(StageType) override {}
+};
 
 class SceneHolderTest : public ShellTest {
  protected:
@@ -357,19 +369,26 @@ TEST_F(SceneHolderTest, BackFromAMiniGameEarnsNothingAndTheNextWalksInOnce) {
   const std::string first = Chosen();
   OpenChosen();
   Character* leaving = holder->CurrentScene().Character();
+  testing::LogRecorder log;
   holder->OnReturnClick();
   RunFor(1.25);
   EXPECT_NE(Chosen(), first);
   Character* next = holder->CurrentScene().Character();
   ASSERT_NE(next, leaving);
   EXPECT_FALSE(leaving->Owner().ActiveSelf());
-  EXPECT_TRUE(next->Owner().ActiveSelf());
+  ASSERT_TRUE(next->Owner().ActiveInHierarchy()) << "in the hub, shown";
   EXPECT_EQ(next->MoveType, CharacterMove::NextLevel);
-  // The walk that began under the fade goes on: no second start from NextLevelPosition.
+  // It walks from its entry towards its place while the fade clears (once: no second start
+  // from NextLevelPosition), arrives and shows its cloud.
   const float x = next->GetTransform().Position().x;
+  EXPECT_LT(x, next->StartLevelPosition.x);
   RunFor(0.1);
-  EXPECT_GE(next->GetTransform().Position().x, x);
-  RunFor(1.3);
+  EXPECT_GT(next->GetTransform().Position().x, x);
+  RunFor(0.3);
+  EXPECT_FLOAT_EQ(next->GetTransform().Position().x, next->StartLevelPosition.x);
+  EXPECT_TRUE(next->Cloud->ActiveSelf());
+  EXPECT_FALSE(log.Has("Cannot move"));
+  RunFor(1.0);
   EXPECT_FALSE(GameManager::IsBlockInput());
   EXPECT_FALSE(holder->blockSceneChange);
   EXPECT_EQ(Coins(), 7);
@@ -387,6 +406,332 @@ TEST_F(SceneHolderTest, SwitchingWaitsWhileASceneChangeIsUnderWay) {
   RunFor(1.6);
   EXPECT_EQ(Chosen(), open);
 }
+
+// From the last stage's end until the level end hands over, the back button does nothing: the
+// level ends as it should, through the fade and with its coins.
+TEST_F(SceneHolderTest, TheBackButtonWaitsForTheLevelEndWhichPays) {
+  Load(1);
+  // The level end's parts: a basket to send away, rays and a sticker that is never ready.
+  GameObject* root = scene().Find("A");
+  auto* game = root->AddComponent<OneStepGame>();
+  game->Stages = {SceneStage{}};
+  game->SceneHolder.Set(holder);
+  game->Basket = Make("Basket", root)->AddComponent<Reset>();
+  game->Rays = Make("Rays", root, false);
+  game->crosspSticker.Set(Make("Sticker", root)->AddComponent<StickerProbe>());
+  tutorial->SetIsCompleted(true);
+  ToHub();
+  OpenChosen();
+  RunFor(1.1);
+  ASSERT_EQ(game->CurrentStageIndex(), 0);
+  game->UpdateProgress();
+  ASSERT_TRUE(game->IsLevelEnd());
+  testing::LogRecorder log;
+  // Taps at once, a second in and just before the level end blocks input: none is taken.
+  holder->OnReturnClick();
+  RunFor(1.0);
+  holder->OnReturnClick();
+  RunFor(0.9);
+  EXPECT_FALSE(GameManager::IsBlockInput()) << "nothing has blocked input yet";
+  holder->OnReturnClick();
+  RunFor(1.3);
+  EXPECT_TRUE(scene().Find("ReturnButton")->ActiveSelf());
+  EXPECT_TRUE(scene().Find("A")->ActiveSelf());
+  EXPECT_FALSE(log.Has("BackButton"));
+  RunFor(4 + 1.25 + 8.9);
+  EXPECT_TRUE(log.Has("Add Coins"));
+  EXPECT_FALSE(scene().Find("A")->ActiveSelf());
+  EXPECT_TRUE(scene().Find("MainScene")->ActiveSelf());
+  EXPECT_GE(Coins(), 5);
+  EXPECT_LE(Coins(), 10);
+
+  // The next level's back button works again from its first stage.
+  OpenChosen();
+  holder->OnReturnClick();
+  RunFor(1.3);
+  EXPECT_FALSE(scene().Find("ReturnButton")->ActiveSelf());
+}
+
+}  // namespace
+}  // namespace farm
+
+namespace farm {
+namespace {
+
+// Opened by index (a design-time binding), the game opened becomes the current entry: the level
+// end's analytics and the coin sequence's basket then name its produce, not the one chosen before.
+TEST_F(SceneHolderTest, TheGameOpenedByIndexIsTheCurrentEntry) {
+  Load(2);
+  ToHub();
+  const int chosen = holder->CurrentIndex();
+  const int other = 1 - chosen;
+  holder->OpenScene(other);
+  RunFor(2.6);
+  EXPECT_EQ(holder->CurrentIndex(), other);
+  EXPECT_EQ(holder->CurrentScene().Type(), holder->Scenes[static_cast<size_t>(other)].Type());
+  EXPECT_EQ(holder->CurrentScene().Scene(), holder->Scenes[static_cast<size_t>(other)].Scene());
+  EXPECT_TRUE(holder->CurrentScene().Scene()->ActiveSelf());
+}
+
+}  // namespace
+}  // namespace farm
+
+namespace farm {
+namespace {
+
+using testing::LogRecorder;
+
+// --- Mini-games from the list ---
+
+// The road whose scene holder takes its games from scenes/minigames.json, making their
+// characters under MainScene/Heroes, with the hub shown from the start as in the game.
+std::string ListedRoad() {
+  std::string road = Road(0);
+  auto replace = [&road](const std::string& from, const std::string& to) {
+    auto at = road.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) road.replace(at, from.size(), to);
+  };
+  replace(R"("Scenes": [],)",
+          R"("MiniGames": "scenes/minigames.json", "Characters": "MainScene/Heroes",)");
+  replace(R"({"name": "MainScene", "active": false,)", R"({"name": "MainScene",)");
+  return road;
+}
+
+class ListedGamesTest : public SceneHolderTest {
+ protected:
+  // A mini-game in its folder: its root object (with a field under it) and its hub character.
+  void WriteGame(const std::string& game, const std::string& root) {
+    assets_.Write(
+        "scenes/" + game + "/" + game + ".json",
+        R"({"name": ")" + root + R"(", "active": false, "children": [{"name": "Field"}]})");
+    assets_.Write("scenes/" + game + "/character.json", HeroJson(root));
+  }
+  void WriteList(const std::string& entries) {
+    assets_.Write("scenes/minigames.json", R"({"games": [)" + entries + "]}");
+  }
+  void SetShell(const std::string& settings) {
+    std::string error;
+    ASSERT_TRUE(Settings::Instance().LoadFromTexts({{"shell", settings}}, &error)) << error;
+  }
+  void LoadListed() {
+    std::vector<LoadError> errors;
+    ASSERT_TRUE(SceneLoader::LoadText(scene(), ListedRoad(), "road.json", errors))
+        << SceneLoader::FormatErrors(errors);
+    scene().Go();
+    holder = scene().Find("SceneHolder")->GetComponent<SceneHolder>();
+    Frame();
+  }
+  // The level end of the open game, through the fade, the coin sequence and the next walk-in.
+  void FinishWholeLevel() {
+    holder->LevelDone();
+    RunFor(1.25 + 9.5);
+  }
+  std::vector<std::string> CharacterNames() {
+    std::vector<std::string> names;
+    for (auto& c : scene().Find("MainScene/Heroes")->Children()) names.push_back(c->Name);
+    return names;
+  }
+};
+
+TEST_F(ListedGamesTest, EachListedGameGetsItsEntryAndItsCharacterAndLoadsOnlyWhenOpened) {
+  WriteGame("alpha", "Alpha");
+  WriteGame("beta", "Beta");
+  WriteList(R"({"game": "alpha", "produce": "Carrot"}, {"game": "beta", "produce": "Apple"})");
+  LoadListed();
+  ASSERT_EQ(holder->Scenes.size(), 2u);
+  EXPECT_EQ(holder->Scenes[0].type, ShopItemType::Carrot);
+  EXPECT_EQ(holder->Scenes[1].type, ShopItemType::Apple);
+  EXPECT_EQ(CharacterNames(), (std::vector<std::string>{"Alpha", "Beta"}));
+  EXPECT_EQ(holder->Scenes[1].Character(),
+            scene().Find("MainScene/Heroes/Beta")->GetComponent<Character>());
+  EXPECT_TRUE(holder->HasMiniGame(ShopItemType::Apple));
+  EXPECT_FALSE(holder->HasMiniGame(ShopItemType::Fish));
+  EXPECT_EQ(scene().Find("Alpha"), nullptr) << "no game is loaded at the start";
+  EXPECT_EQ(scene().Find("Beta"), nullptr);
+
+  ToHub();
+  const std::string chosen = holder->CurrentScene().Name();
+  const std::string other = chosen == "Alpha" ? "Beta" : "Alpha";
+  holder->OpenScene();
+  RunFor(1.0);
+  EXPECT_EQ(scene().Find(chosen), nullptr) << "loaded behind the fade, at full cover";
+  RunFor(0.3);
+  ASSERT_NE(scene().Find(chosen), nullptr);
+  EXPECT_TRUE(scene().Find(chosen)->ActiveSelf());
+  EXPECT_EQ(holder->CurrentScene().Scene(), scene().Find(chosen));
+  EXPECT_EQ(scene().Find(other), nullptr) << "only the opened game";
+  EXPECT_FALSE(scene().Find("MainScene")->ActiveSelf());
+
+  FinishWholeLevel();
+  EXPECT_EQ(scene().Find(chosen), nullptr) << "let go after its level";
+  EXPECT_FALSE(holder->Scenes[0].IsLoaded());
+  EXPECT_FALSE(holder->Scenes[1].IsLoaded());
+  EXPECT_TRUE(scene().Find("MainScene")->ActiveSelf());
+  EXPECT_EQ(holder->CurrentScene().Name(), other) << "a different one comes next";
+  EXPECT_FALSE(holder->blockSceneChange);
+  EXPECT_FALSE(GameManager::IsBlockInput());
+
+  holder->OpenScene();
+  RunFor(2.6);
+  ASSERT_NE(scene().Find(other), nullptr);
+  EXPECT_TRUE(scene().Find(other)->ActiveSelf());
+  holder->OnReturnClick();
+  RunFor(1.3);
+  EXPECT_EQ(scene().Find(other), nullptr) << "let go when the child goes back";
+}
+
+TEST_F(ListedGamesTest, WithTheEagerSettingEveryGameIsLoadedAtTheStartAndKept) {
+  SetShell(R"({"eagerMiniGames": true, "miniGames": []})");
+  WriteGame("alpha", "Alpha");
+  WriteGame("beta", "Beta");
+  WriteList(R"({"game": "alpha", "produce": "Carrot"}, {"game": "beta", "produce": "Apple"})");
+  LoadListed();
+  EXPECT_TRUE(holder->EagerScenes());
+  for (const char* root : {"Alpha", "Beta"}) {
+    ASSERT_NE(scene().Find(root), nullptr) << root;
+    EXPECT_FALSE(scene().Find(root)->ActiveSelf()) << root << " waits to be opened";
+  }
+  ToHub();
+  const std::string chosen = holder->CurrentScene().Name();
+  GameObject* root = scene().Find(chosen);
+  holder->OpenScene();
+  RunFor(1.3);
+  EXPECT_TRUE(root->ActiveSelf());
+  FinishWholeLevel();
+  EXPECT_EQ(scene().Find(chosen), root) << "the same objects stay for the next level";
+  EXPECT_FALSE(root->ActiveSelf());
+}
+
+TEST_F(ListedGamesTest, TheSettingNarrowsTheListAndOneGameIsChosenAgain) {
+  SetShell(R"({"eagerMiniGames": false, "miniGames": ["beta"]})");
+  WriteGame("alpha", "Alpha");
+  WriteGame("beta", "Beta");
+  WriteList(R"({"game": "alpha", "produce": "Carrot"}, {"game": "beta", "produce": "Apple"})");
+  LoadListed();
+  ASSERT_EQ(holder->Scenes.size(), 1u);
+  EXPECT_EQ(CharacterNames(), (std::vector<std::string>{"Beta"}));
+  ToHub();
+  holder->SwitchCharacter();
+  RunFor(2.0);
+  EXPECT_EQ(holder->CurrentScene().Name(), "Beta") << "with one game, the same one again";
+  EXPECT_TRUE(holder->CurrentScene().Character()->Owner().ActiveSelf()) << "it walks in again";
+  EXPECT_FALSE(GameManager::IsBlockInput());
+}
+
+TEST_F(ListedGamesTest, AnEntryMayNameItsRootObject) {
+  WriteGame("fishing", "Pond");
+  WriteList(R"({"game": "fishing", "produce": "Fish", "root": "Pond"})");
+  LoadListed();
+  ToHub();
+  holder->OpenScene();
+  RunFor(1.3);
+  ASSERT_NE(scene().Find("Pond"), nullptr);
+  EXPECT_TRUE(scene().Find("Pond")->ActiveSelf());
+}
+
+struct BrokenGameCase {
+  const char* name;
+  const char* sceneText;  // the game's scene file; null: none
+  const char* reason;
+};
+
+class BrokenGameTest : public ListedGamesTest,
+                       public ::testing::WithParamInterface<BrokenGameCase> {};
+
+// A game whose scene cannot be loaded when it is opened: the error names the file and why, and
+// the child stays in the hub with the same character, free to play on.
+TEST_P(BrokenGameTest, TheHubStaysAndTheErrorNamesTheFile) {
+  const BrokenGameCase& c = GetParam();
+  WriteGame("alpha", "Alpha");
+  if (c.sceneText) {
+    assets_.Write("scenes/alpha/alpha.json", c.sceneText);
+  } else {
+    std::filesystem::remove(assets_.Path() + "/scenes/alpha/alpha.json");
+  }
+  WriteList(R"({"game": "alpha", "produce": "Carrot"})");
+  LoadListed();
+  ToHub();
+  LogRecorder log;
+  holder->OpenScene();
+  RunFor(2.6);
+  EXPECT_TRUE(log.Has("scenes/alpha/alpha.json", LogLevel::Error));
+  EXPECT_TRUE(log.Has(c.reason, LogLevel::Error)) << c.reason;
+  EXPECT_EQ(scene().Find("Alpha"), nullptr);
+  EXPECT_EQ(scene().Find("Other"), nullptr) << "nothing of the broken file stays";
+  EXPECT_TRUE(scene().Find("MainScene")->ActiveSelf());
+  EXPECT_FALSE(scene().Find("ReturnButton")->ActiveSelf());
+  EXPECT_FALSE(holder->blockSceneChange);
+  EXPECT_FALSE(GameManager::IsBlockInput());
+  EXPECT_TRUE(holder->CurrentScene().Character()->Owner().ActiveSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenGameTest,
+    ::testing::Values(BrokenGameCase{"missing", nullptr, "cannot read"},
+                      BrokenGameCase{"dangling_reference",
+                                     R"({"name": "Alpha", "active": false, "children": [
+                          {"name": "Field", "components": [{"type": "Move",
+                           "MoveTransformPositiom": "Alpha/Nowhere#Transform"}]}]})",
+                                     "names no object"},
+                      BrokenGameCase{"another_root", R"({"name": "Other", "active": false})",
+                                     "expected one root object named 'Alpha'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BrokenListCase {
+  const char* name;
+  const char* list;       // null: no list file
+  const char* character;  // alpha's character file; null: none
+  const char* settings;   // the shell settings
+  const char* file;
+  const char* reason;
+};
+
+class BrokenListTest : public ListedGamesTest,
+                       public ::testing::WithParamInterface<BrokenListCase> {};
+
+// A broken list or hub character: the error names the file, the place and why, and no game of
+// the list is taken (a game run stops with exit status 2).
+TEST_P(BrokenListTest, NoGameIsTakenAndTheErrorNamesTheFile) {
+  const BrokenListCase& c = GetParam();
+  WriteGame("alpha", "Alpha");
+  if (c.list) assets_.Write("scenes/minigames.json", c.list);
+  if (c.character) {
+    assets_.Write("scenes/alpha/character.json", c.character);
+  } else {
+    std::filesystem::remove(assets_.Path() + "/scenes/alpha/character.json");
+  }
+  if (c.settings) SetShell(c.settings);
+  LogRecorder log;
+  LoadListed();
+  EXPECT_TRUE(holder->Scenes.empty());
+  const std::vector<std::string> errors = log.At(LogLevel::Error);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors[0].find(c.file), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+}
+
+const char* kAlpha = R"({"games": [{"game": "alpha", "produce": "Carrot"}]})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenListTest,
+    ::testing::Values(BrokenListCase{"no_list", nullptr, nullptr, nullptr, "scenes/minigames.json",
+                                     "cannot read the list of mini-games"},
+                      BrokenListCase{"unknown_produce",
+                                     R"({"games": [{"game": "alpha", "produce": "Carot"}]})",
+                                     nullptr, nullptr, "scenes/minigames.json: /games/0/produce",
+                                     "expected a produce"},
+                      BrokenListCase{"no_character_file", kAlpha, nullptr, nullptr,
+                                     "scenes/alpha/character.json", "cannot read"},
+                      BrokenListCase{"a_character_without_its_component", kAlpha,
+                                     R"({"name": "Alpha", "active": false})", nullptr,
+                                     "scenes/alpha/character.json",
+                                     "expected one object with a Character"},
+                      BrokenListCase{"a_game_the_setting_names_but_the_list_does_not", kAlpha,
+                                     "{\"name\": \"Alpha\"}",
+                                     R"({"eagerMiniGames": false, "miniGames": ["zeta"]})",
+                                     "--set shell.miniGames: /0", "'zeta' is not in the list"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace farm

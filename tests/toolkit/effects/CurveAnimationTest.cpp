@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "EffectsFixture.h"
+#include "platform/core/TypeRegistry.h"
 #include "toolkit/AnimationCurveBehaviour.h"
 #include "toolkit/CurvesHolder.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ToolkitFixture.h"
+#include "platform/core/TypeRegistry.h"
 #include "toolkit/DragBehaviour.h"
 #include "toolkit/Dropzone.h"
 

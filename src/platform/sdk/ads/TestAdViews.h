@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "platform/core/Component.h"
-#include "platform/core/Schema.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiText.h"
 
