@@ -19,6 +19,25 @@ set(FARM_WEB_REPLACED
 # Only the test page has these.
 set(FARM_WEB_TEST_ONLY web/TestHooks.cpp)
 
+# The code's optimisation level (compile and link): OPT_COMPILE for the sources, OPT_LINK for what
+# the linker's optimiser does over the whole program, the slowest step of the build at -O2 and up.
+set(FARM_WEB_OPT_COMPILE "-O2" CACHE STRING "optimisation level of the page's sources")
+set(FARM_WEB_OPT_LINK "-O1" CACHE STRING "optimisation level of the page's link")
+set(CMAKE_C_FLAGS_RELEASE "${FARM_WEB_OPT_COMPILE} -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "${FARM_WEB_OPT_COMPILE} -DNDEBUG")
+# Most of a source's compile time is the headers it shares with the others (the JSON library, the
+# reflection, the engine): batches of sources compile as one translation unit each.
+set(FARM_WEB_UNITY_BATCH 16 CACHE STRING "sources a translation unit (0: one each)")
+if(FARM_WEB_UNITY_BATCH GREATER 0)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${FARM_WEB_UNITY_BATCH})
+  # Sources whose file-local names meet a neighbour's in one unit compile on their own.
+  set(FARM_WEB_UNITY_ALONE app/Settings.cpp audio/AudioSystem.cpp core/Random.cpp core/Trace.cpp
+    input/PointerInput.cpp physics/CollisionLayers.cpp sdk/analytics/LocalAnalytics.cpp)
+  # (src/CMakeLists.txt marks them)
+  list(TRANSFORM FARM_WEB_UNITY_ALONE PREPEND "${CMAKE_SOURCE_DIR}/src/platform/")
+endif()
+
 # Threads share the page's memory: every object, the libraries' too, is built with the same
 # thread and exception flags. The C++ library here has no <coroutine>: tools/web/include does.
 set(FARM_WEB_FLAGS -pthread -fwasm-exceptions)
@@ -58,6 +77,7 @@ set(FARM_PLATFORM_DEPS farm_web_deps)
 # The page's program: the code, its worker script, the WebGL and storage glue. The asset tree
 # is packaged beside it by tools/web.sh, and the page (tools/web/index.html) loads both.
 set(FARM_WEB_LINK_OPTIONS
+  ${FARM_WEB_OPT_LINK}
   -sPTHREAD_POOL_SIZE=${FARM_WEB_THREADS}
   -sINITIAL_MEMORY=256MB
   -sALLOW_MEMORY_GROWTH=1

@@ -3,16 +3,18 @@
 #
 #   bash tools/web.sh               build build/web/ (the page, its code, the asset tree)
 #   bash tools/web.sh --test-page   also build build/web-test/ (the page with the test hooks)
+#   bash tools/web.sh --test-page-only   only build/web-test/ (what the browser test plays)
 #   bash tools/web.sh --serve [P]   serve build/web/ on 127.0.0.1 (port P, default 8088)
 #
 # From a clean Debian 12 machine: installs emscripten, Node and what the desktop asset build
 # needs, enables the Debian source packages, builds SDL2 and its libraries for the browser from
 # them (once; cached in build/web-deps/), builds the asset tree with the desktop tools and the
-# game with emscripten. WEB_JOBS sets the build's parallel jobs (default 3).
+# game with emscripten. WEB_JOBS sets the build's parallel jobs (default: the cores, at most 4).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-jobs="${WEB_JOBS:-3}"
+cores=$(nproc)
+jobs="${WEB_JOBS:-$((cores < 4 ? cores : 4))}"
 out="$root/build/web"
 test_out="$root/build/web-test"
 cmake_dir="$root/build/web-cmake"
@@ -22,6 +24,7 @@ export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 serve=0
 port=8088
 test_page=0
+main_page=1
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --serve)
@@ -32,8 +35,12 @@ while [[ $# -gt 0 ]]; do
       fi
       ;;
     --test-page) test_page=1 ;;
+    --test-page-only)
+      test_page=1
+      main_page=0
+      ;;
     -h | --help)
-      sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+      sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
       exit 0
       ;;
     *)
@@ -109,11 +116,14 @@ assets="$root/build/default/assets"
 step "the game for the browser"
 toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 if [[ ! -f "$cmake_dir/CMakeCache.txt" ]]; then
+  # Release with cmake/Web.cmake's optimisation level; the game is compiled in batches of
+  # sources (one translation unit each), as most of a source's time is the headers it shares.
   cmake -S "$root" -B "$cmake_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DFARM_BUILD_ASSETS=OFF -DFARM_BUILD_BENCH=OFF \
     -DFARM_WEB_PREFIX="$root/build/web-deps/prefix" >/dev/null
 fi
-targets=(farm)
+targets=()
+[[ $main_page -eq 1 ]] && targets+=(farm)
 [[ $test_page -eq 1 ]] && targets+=(farm_test_page)
 cmake --build "$cmake_dir" -j "$jobs" --target "${targets[@]}"
 
@@ -130,11 +140,13 @@ package() {
     --preload "$assets@/assets" --js-output="$dir/farm.data.js" \
     --exclude '*/.*' 2>&1 >/dev/null | grep -v "Remember to build the main file" >&2 || true
 }
-package "$out" "$cmake_dir/page"
+[[ $main_page -eq 1 ]] && package "$out" "$cmake_dir/page"
 [[ $test_page -eq 1 ]] && package "$test_out" "$cmake_dir/test-page"
 
 step "done"
-for f in "$out"/*; do
+shown="$out"
+[[ $main_page -eq 1 ]] || shown="$test_out"
+for f in "$shown"/*; do
   printf '    %-28s %8d KiB, %8d KiB compressed\n' "$(basename "$f")" $(($(stat -c %s "$f") / 1024)) \
     $(($(gzip -9c "$f" | wc -c) / 1024))
 done

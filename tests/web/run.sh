@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# The browser test: builds the page and the test page (tools/web.sh --test-page), installs
+# The browser test: builds the test page (tools/web.sh --test-page-only), installs
 # Debian's Chromium and the test's npm packages when missing, then plays the carrots road in
 # headless Chromium by touch (road.mjs). Screenshots and figures go to build/web-test-shots/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root"
 
-bash tools/web.sh --test-page
+bash tools/web.sh --test-page-only
 
 SUDO=""
 [[ "$(id -u)" -ne 0 ]] && SUDO="sudo"
