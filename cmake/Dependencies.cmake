@@ -13,3 +13,8 @@ find_package(benchmark QUIET)
 find_path(HTTPLIB_INCLUDE_DIR httplib.h)
 # Debian builds cpp-httplib as a library: the header alone does not link.
 pkg_check_modules(HTTPLIB QUIET IMPORTED_TARGET cpp-httplib)
+
+# What the engine library links on the desktop (cmake/Web.cmake has the browser's).
+set(FARM_PLATFORM_DEPS
+  PkgConfig::SDL2 PkgConfig::SDL2_IMAGE PkgConfig::SDL2_MIXER PkgConfig::SDL2_TTF
+  nlohmann_json::nlohmann_json Threads::Threads ${CMAKE_DL_LIBS})

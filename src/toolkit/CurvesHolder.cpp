@@ -35,7 +35,7 @@ void CurvesHolder::AddFileCurves() {
   for (auto& [name, curve] : CurvesFile.Curves) {
     bool known = false;
     CurveType type{};
-    for (auto& [enumName, value] : EnumNames<CurveType>::names) {
+    for (auto& [enumName, value] : EnumNames<CurveType>::Names()) {
       if (enumName == name) {
         type = static_cast<CurveType>(value);
         known = true;

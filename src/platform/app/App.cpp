@@ -19,6 +19,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/app/MainLoop.h"
 #include "platform/app/Monkey.h"
 #include "platform/app/Network.h"
 #include "platform/app/ScriptRunner.h"
@@ -277,18 +278,52 @@ std::string ParseCommandLine(int argc, char** argv, AppOptions& o, bool& showHel
 }
 
 int App::Main(int argc, char** argv) {
-  App app;
-  instance_ = &app;
+  // Shared with the loop's callbacks: in the browser they run after Main has returned.
+  auto app = std::make_shared<App>();
+  instance_ = app.get();
   int code = 3;
+  bool running = false;
   try {
-    code = app.Run(argc, argv);
+    code = app->Run(argc, argv, running);
   } catch (const std::exception& e) {
     std::cerr << "farm: internal error: " << e.what() << "\n";
     code = 3;
+    running = false;
   }
-  app.Teardown();
-  instance_ = nullptr;
-  return code;
+  auto finish = [app](bool crashed) {
+    int result = 3;
+    if (!crashed) {
+      try {
+        result = app->FinishLoop();
+      } catch (const std::exception& e) {
+        std::cerr << "farm: internal error: " << e.what() << "\n";
+      }
+    }
+    app->Teardown();
+    instance_ = nullptr;
+    return result;
+  };
+  if (!running) {
+    // Through the loop all the same: the browser hears the exit code from there.
+    return RunMainLoop([] { return false; },
+                       [app, code] {
+                         app->Teardown();
+                         instance_ = nullptr;
+                         return code;
+                       });
+  }
+  auto crashed = std::make_shared<bool>(false);
+  return RunMainLoop(
+      [app, crashed] {
+        try {
+          return app->Frame();
+        } catch (const std::exception& e) {
+          std::cerr << "farm: internal error: " << e.what() << "\n";
+          *crashed = true;
+          return false;
+        }
+      },
+      [finish, crashed] { return finish(*crashed); });
 }
 
 AppModule* App::FindModule(std::string_view name) const {
@@ -309,7 +344,8 @@ Vector2 App::WindowSize() const {
   return {static_cast<float>(w), static_cast<float>(h)};
 }
 
-int App::Run(int argc, char** argv) {
+int App::Run(int argc, char** argv, bool& running) {
+  running = false;
   started_ = ProcessStart();
   // Large blocks (decoded pages, textures, sound clips) come from and go back to the system
   // whole: a fixed threshold keeps the allocator from moving them into its heaps, where freed
@@ -338,7 +374,9 @@ int App::Run(int argc, char** argv) {
   }
   int code = Setup();
   if (code != 0) return code;
-  return Loop();
+  code = StartLoop();
+  running = code == 0;
+  return code;
 }
 
 int App::Setup() {
@@ -513,8 +551,7 @@ void App::PumpEvents() {
   }
 }
 
-int App::Loop() {
-  std::unique_ptr<ScriptRunner> script;
+int App::StartLoop() {
   if (!options_.script.empty()) {
     std::string why;
     auto text = ReadWholeFile(options_.script, &why);
@@ -523,15 +560,13 @@ int App::Loop() {
                 << "': " << Shortened(why) << "\n";
       return 2;
     }
-    script = std::make_unique<ScriptRunner>();
+    script_ = std::make_unique<ScriptRunner>();
     std::string err;
-    if (!script->Parse(*text, options_.script, err)) {
+    if (!script_->Parse(*text, options_.script, err)) {
       std::cerr << "farm: " << err << "\n";
       return 2;
     }
   }
-  std::unique_ptr<Monkey> monkey;
-  std::ofstream record;
   if (options_.monkey) {
     if (!options_.monkeyRecord.empty()) {
       std::string why;
@@ -540,31 +575,31 @@ int App::Loop() {
                   << "\n";
         return 2;
       }
-      record.open(options_.monkeyRecord, std::ios::trunc);
-      if (!record) {
+      record_ = std::make_unique<std::ofstream>(options_.monkeyRecord, std::ios::trunc);
+      if (!*record_) {
         std::cerr << "farm: cannot write the monkey's record '" << Shortened(options_.monkeyRecord)
                   << "'\n";
         return 2;
       }
-      record << "# The monkey's play, seed " << *options_.monkey
-             << "; replay it with --script and\n"
-             << "# the same --seed, --window, --scene and --set as the run.\n";
-      record.flush();
+      *record_ << "# The monkey's play, seed " << *options_.monkey
+               << "; replay it with --script and\n"
+               << "# the same --seed, --window, --scene and --set as the run.\n";
+      record_->flush();
     }
-    monkey = std::make_unique<Monkey>(*options_.monkey);
+    monkey_ = std::make_unique<Monkey>(*options_.monkey);
     if (!options_.monkeyMemory.empty() && std::filesystem::exists(options_.monkeyMemory)) {
       std::string why;
       auto text = ReadWholeFile(options_.monkeyMemory, &why);
-      if (!text || !monkey->Remember(*text, why)) {
+      if (!text || !monkey_->Remember(*text, why)) {
         std::cerr << "farm: --monkey-memory " << Shortened(options_.monkeyMemory) << ": "
                   << Shortened(why) << "\n";
         return 2;
       }
     }
-    script = std::make_unique<ScriptRunner>();
-    Monkey* m = monkey.get();
-    std::ofstream* out = record.is_open() ? &record : nullptr;
-    script->SetSource(
+    script_ = std::make_unique<ScriptRunner>();
+    Monkey* m = monkey_.get();
+    std::ofstream* out = record_ ? record_.get() : nullptr;
+    script_->SetSource(
         [this, m, out](std::vector<ScriptRunner::Action>& more) {
           for (Monkey::Step& step : m->Next(*this, *scene_)) {
             if (out) *out << Monkey::Line(step) << "\n";
@@ -574,7 +609,7 @@ int App::Loop() {
         },
         "monkey");
   }
-  ScriptRunner* runner = script.get();
+  ScriptRunner* runner = script_.get();
   logListener_ = AddLogListener([runner](LogLevel level, std::string_view text) {
     if (runner) runner->OnLog(std::string(text));
     Trace::Write("log", {{"level", LogLevelName(level)}, {"text", std::string(text)}});
@@ -582,74 +617,82 @@ int App::Loop() {
 
   if (!drawing_.empty()) LogInfo(drawing_);
   scene_->Go();
+  lastFrame_ = std::chrono::steady_clock::now();
+  scriptDone_ = !script_;
+  loopCode_ = 0;
+  return 0;
+}
+
+bool App::Frame() {
   using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  bool scriptDone = !script;
-  int code = 0;
-  while (!quit_) {
-    if (options_.frames && static_cast<long>(Time::FrameCount()) >= *options_.frames) break;
-    if (options_.seconds && Time::RealtimeSinceStartup() >= *options_.seconds - 1e-9) break;
-    PumpEvents();
-    if (quit_) break;
-    double dt;
-    if (options_.headless) {
-      // The clock waits for requests and decodes a routine awaits, so runs are reproducible.
-      auto waitStart = Clock::now();
-      while (RoutineScheduler::Instance().HasExternalWaits() &&
-             std::chrono::duration<double>(Clock::now() - waitStart).count() < kExternalWaitLimit) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-      dt = options_.step;
-    } else {
-      auto now = Clock::now();
-      dt = std::chrono::duration<double>(now - last).count();
-      last = now;
-      if (paused_) {
-        SDL_Delay(10);
-        continue;
-      }
+  if (quit_) return false;
+  if (options_.frames && static_cast<long>(Time::FrameCount()) >= *options_.frames) return false;
+  if (options_.seconds && Time::RealtimeSinceStartup() >= *options_.seconds - 1e-9) return false;
+  PumpEvents();
+  if (quit_) return false;
+  double dt;
+  if (options_.headless) {
+    // The clock waits for requests and decodes a routine awaits, so runs are reproducible.
+    auto waitStart = Clock::now();
+    while (RoutineScheduler::Instance().HasExternalWaits() &&
+           std::chrono::duration<double>(Clock::now() - waitStart).count() < kExternalWaitLimit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    Time::BeginFrame(dt);
-    if (runner && !scriptDone) {
-      auto status = runner->Step(*this, *scene_);
-      if (status == ScriptRunner::Status::Failed) {
-        std::cerr << "farm: script failed: " << runner->Failure() << "\n";
-        LogError("Script failed: {0}", runner->Failure());
-        code = 1;
-        break;
-      }
-      if (status == ScriptRunner::Status::Quit || status == ScriptRunner::Status::Finished) {
-        scriptDone = true;
-        break;
-      }
+    dt = options_.step;
+  } else {
+    auto now = Clock::now();
+    dt = std::chrono::duration<double>(now - lastFrame_).count();
+    lastFrame_ = now;
+    if (paused_) {
+      IdleWait();
+      return true;
     }
-    // The last frame's changes are on disk before this frame's input.
-    PrefStore::Instance().WaitForWrites();
-    auto frameStart = Clock::now();
-    scene_->RunFrame();
-    PrefStore::Instance().Commit();
-    if (Trace::IsOpen()) TraceFrame(dt, Clock::now() - frameStart);
   }
+  Time::BeginFrame(dt);
+  if (script_ && !scriptDone_) {
+    auto status = script_->Step(*this, *scene_);
+    if (status == ScriptRunner::Status::Failed) {
+      std::cerr << "farm: script failed: " << script_->Failure() << "\n";
+      LogError("Script failed: {0}", script_->Failure());
+      loopCode_ = 1;
+      return false;
+    }
+    if (status == ScriptRunner::Status::Quit || status == ScriptRunner::Status::Finished) {
+      scriptDone_ = true;
+      return false;
+    }
+  }
+  // The last frame's changes are on disk before this frame's input.
+  PrefStore::Instance().WaitForWrites();
+  auto frameStart = Clock::now();
+  scene_->RunFrame();
+  PrefStore::Instance().Commit();
+  if (Trace::IsOpen()) TraceFrame(dt, Clock::now() - frameStart);
+  return true;
+}
+
+int App::FinishLoop() {
+  int code = loopCode_;
   if (quit_) code = exitCode_;
   // The monkey plays until the run ends; its record says what it tapped last if the game quit.
-  if (monkey) {
-    scriptDone = true;
+  if (monkey_) {
+    scriptDone_ = true;
     if (quit_) {
-      monkey->Quitting();
-      if (record.is_open() && !monkey->LastPressed().empty()) {
-        record << "# quit after: " << monkey->LastPressed() << "\n";
+      monkey_->Quitting();
+      if (record_ && !monkey_->LastPressed().empty()) {
+        *record_ << "# quit after: " << monkey_->LastPressed() << "\n";
       }
     }
     if (!options_.monkeyMemory.empty()) {
       // Whole or not at all: a temp file renamed over the old one.
       const std::string temp = options_.monkeyMemory + ".tmp";
-      std::ofstream(temp, std::ios::trunc) << monkey->Memory() << "\n";
+      std::ofstream(temp, std::ios::trunc) << monkey_->Memory() << "\n";
       std::error_code ec;
       std::filesystem::rename(temp, options_.monkeyMemory, ec);
       if (ec) std::cerr << "farm: cannot write the monkey's memory: " << ec.message() << "\n";
     }
   }
-  if (code == 0 && !scriptDone) {
+  if (code == 0 && !scriptDone_) {
     std::cerr << "farm: the script had not finished when the run ended\n";
     code = 1;
   }

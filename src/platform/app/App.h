@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,8 @@ namespace platform {
 
 class Scene;
 class GameObject;
+class ScriptRunner;
+class Monkey;
 
 struct AppOptions {
   bool headless = false;
@@ -104,9 +107,15 @@ class App {
   Vector2 WindowSize() const;
 
  private:
-  int Run(int argc, char** argv);
+  // Everything up to the first frame; `running` is set when the frame loop is to follow.
+  int Run(int argc, char** argv, bool& running);
   int Setup();
-  int Loop();
+  // The frame loop in three parts, so that the browser can run one frame at a time: the script
+  // and the scene's start; one frame (false once the run is over); the exit code and what the
+  // command line asked for at the end.
+  int StartLoop();
+  bool Frame();
+  int FinishLoop();
   void Teardown();
   void PumpEvents();
   void SetPaused(bool paused);
@@ -127,6 +136,13 @@ class App {
   std::chrono::steady_clock::time_point started_{};
   bool startupTraced_ = false;
   std::string drawing_;  // the renderer and video driver in use, logged as the run starts
+  // The loop's state between frames.
+  std::unique_ptr<ScriptRunner> script_;
+  std::unique_ptr<Monkey> monkey_;
+  std::unique_ptr<std::ofstream> record_;  // the monkey's play, when asked for
+  std::chrono::steady_clock::time_point lastFrame_{};
+  bool scriptDone_ = true;
+  int loopCode_ = 0;
 };
 
 }  // namespace platform

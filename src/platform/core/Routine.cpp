@@ -76,7 +76,7 @@ void Routine::promise_type::unhandled_exception() {
   }
 }
 
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(Handle h) noexcept {
+std::coroutine_handle<> Routine::promise_type::FinalAwaiter::Next(Handle h) noexcept {
   auto& p = h.promise();
   p.done = true;
   RoutineScheduler::Instance().Finished(h);

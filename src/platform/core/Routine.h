@@ -50,8 +50,16 @@ class Routine {
     std::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
       bool await_ready() noexcept { return false; }
-      std::coroutine_handle<> await_suspend(Handle h) noexcept;
+#if defined(__wasm__) && !defined(__wasm_tail_call__)
+      // WebAssembly without tail calls: the awaiting routine resumes from here, one call
+      // deeper (the finished frame waits in the graveyard, so it outlives that).
+      void await_suspend(Handle h) noexcept { Next(h).resume(); }
+#else
+      std::coroutine_handle<> await_suspend(Handle h) noexcept { return Next(h); }
+#endif
       void await_resume() noexcept {}
+      // Marks `h` finished; the routine awaiting it, if that goes on now.
+      static std::coroutine_handle<> Next(Handle h) noexcept;
     };
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}

@@ -18,16 +18,21 @@ using nlohmann::json;
 // Names of an enumeration's values, so scene files may write "Farm" instead of 3.
 template <typename E>
 struct EnumNames {
-  static inline std::vector<std::pair<std::string, int>> names;
+  // Made on first use: the registrations run from static initialisers of other files, in no
+  // set order.
+  static std::vector<std::pair<std::string, int>>& Names() {
+    static std::vector<std::pair<std::string, int>> names;
+    return names;
+  }
 };
 template <typename E>
 bool RegisterEnumNames(std::vector<std::pair<std::string, int>> names) {
-  EnumNames<E>::names = std::move(names);
+  EnumNames<E>::Names() = std::move(names);
   return true;
 }
 template <typename E>
 std::string EnumName(E value) {
-  for (auto& [n, v] : EnumNames<E>::names) {
+  for (auto& [n, v] : EnumNames<E>::Names()) {
     if (v == static_cast<int>(value)) return n;
   }
   return std::to_string(static_cast<int>(value));
@@ -92,7 +97,7 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
       return;
     }
     if (j.is_string()) {
-      for (auto& [n, val] : EnumNames<E>::names) {
+      for (auto& [n, val] : EnumNames<E>::Names()) {
         if (n == j.get<std::string>()) {
           v = static_cast<E>(val);
           return;

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "platform/store/Persist.h"
+
 namespace platform {
 namespace {
 
@@ -84,6 +86,7 @@ bool SyncFolderOf(const std::string& path, std::string* error) {
     return false;
   }
   ::close(dirFd);
+  PersistWrite(path);
   return true;
 }
 
@@ -112,7 +115,11 @@ ReadFileStatus ReadFileBytes(const std::string& path, std::string& bytes, std::s
 }
 
 bool RemoveFile(const std::string& path, std::string* error) {
-  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+  if (::unlink(path.c_str()) == 0) {
+    PersistWrite(path);
+    return true;
+  }
+  if (errno == ENOENT) return true;
   SetError(error, "unlink", path, errno);
   return false;
 }

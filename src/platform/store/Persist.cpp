@@ -1,0 +1,7 @@
+#include "platform/store/Persist.h"
+
+namespace platform {
+
+void PersistWrite(const std::string& /*path*/) {}
+
+}  // namespace platform
