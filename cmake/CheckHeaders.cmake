@@ -1,7 +1,7 @@
 # Checks that headers stay light: each one is preprocessed on its own and must not reach any of
 # the forbidden headers. A failure names the header and the include chain that reached it.
 #
-#   cmake -DCOMPILER=c++ -DINCLUDES=dir|dir -DROOT=src -DHEADERS=a.h|b.h -DFORBIDDEN=x.hpp|y.h
+#   cmake -DCOMPILER=c++ [-DCOMPILER_ID=GNU|Clang] -DINCLUDES=dir|dir -DROOT=src -DHEADERS=a.h|b.h -DFORBIDDEN=x.hpp|y.h
 #         [-DALLOWED=a.h|...] -P CheckHeaders.cmake
 #
 # FORBIDDEN entries match the end of an included path ("nlohmann/json.hpp", "/SDL.h"); ALLOWED
@@ -19,6 +19,11 @@ string(REPLACE "|" ";" forbidden "${FORBIDDEN}")
 string(REPLACE "|" ";" allowed "${ALLOWED}")
 
 set(flags -std=c++20)
+# g++ can skip expanding macros while it follows the includes; clang has no such switch.
+set(directives_only -fdirectives-only)
+if(COMPILER_ID STREQUAL "Clang")
+  set(directives_only "")
+endif()
 foreach(dir ${includes})
   list(APPEND flags "-I${dir}")
 endforeach()
@@ -35,7 +40,7 @@ foreach(header ${headers})
   set(source "${CMAKE_CURRENT_BINARY_DIR}/header-checks/${id}.cpp")
   file(WRITE "${source}" "#include \"${header}\"\n")
   execute_process(
-    COMMAND ${COMPILER} ${flags} -E -fdirectives-only -H -x c++ "${source}"
+    COMMAND ${COMPILER} ${flags} -E ${directives_only} -H -x c++ "${source}"
     OUTPUT_QUIET ERROR_VARIABLE tree RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     string(APPEND failures "${header}: does not preprocess on its own:\n${tree}\n")

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
-# `deps.sh fuzz` also installs what the asan and fuzz presets need (clang and its libFuzzer).
+# `deps.sh fuzz` also installs what the asan and fuzz presets need (clang's sanitizer runtimes and
+# libFuzzer).
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential clang cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   nlohmann-json3-dev libcurl4-openssl-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
@@ -12,7 +13,7 @@ packages=(
   libegl1 libegl-mesa0 libgl1-mesa-dri libgles2
 )
 if [ "${1:-}" = "fuzz" ]; then
-  packages+=(clang libclang-rt-14-dev)
+  packages+=(libclang-rt-14-dev)
 fi
 # The budget benchmark's window figures (bench/budget) run on a virtual X server.
 if [ "${1:-}" = "bench" ]; then

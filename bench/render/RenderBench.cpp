@@ -362,8 +362,9 @@ int main(int argc, char** argv) {
 
   // Wall time is the frame as a player waits for it (the rasteriser's threads included); CPU time
   // is the main thread's share, where the engine's own work shows.
-  for (auto [table, what] :
-       {std::pair{&reporter.ms, "wall"}, {&reporter.cpuMs, "main-thread CPU"}}) {
+  for (auto entry : {std::pair{&reporter.ms, "wall"}, {&reporter.cpuMs, "main-thread CPU"}}) {
+    auto* table = entry.first;  // a plain name, which a lambda can capture
+    const char* what = entry.second;
     std::printf("\n%s ms per frame at %dx%d; ratio = engine / bare SDL (target <= 1.25)\n", what,
                 kWidth, kHeight);
     std::printf("%-8s %-8s %9s %9s %9s %11s %13s\n", "sprites", "motion", "engine", "CopyEx",
