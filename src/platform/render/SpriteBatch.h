@@ -8,7 +8,7 @@ namespace platform {
 
 // A quad as drawn in a frame: what it looks like and who drew it.
 struct RecordedQuad {
-  SDL_Vertex v[4];
+  SDL_Vertex v[4]{};  // compared bytewise between frames, so never left unset
   SDL_Texture* texture = nullptr;
   uintptr_t content = 0;  // the texture's content stamp (see SpriteBatch::TextureChanged)
   uint64_t owner = 0;     // who drew it, and its place among that owner's quads
